@@ -1,0 +1,165 @@
+"""Black-box cases: tarvik.in in, stdout, exit status and stderr out.
+
+Usage: blackbox.py TARVIK GROUP, with GROUP one of the tables below.
+"""
+
+import os
+import sys
+
+import harness
+import reference
+
+B = b"sfsdsdf\n"
+
+# (name, tarvik.in, stdout); all of these end with status 0.
+SCANNER = [
+    ("minus directly before", b"1 -7", B + b"-7\n0\n"),
+    ("minus then blank", b"1 - 7", B + b"-7\n0\n"),
+    ("minus then letter", b"1 -x7", B + b"-7\n0\n"),
+    ("two minus signs", b"1 --7", B + b"-7\n0\n"),
+    ("minus ending a number", b"1 2 1-2", B + b"2\n3\n"),
+    ("plus is a separator", b"1 +2 1 +2", B + b"2\n3\n"),
+    ("leading zeros", b"001 002 001 002", B + b"2\n3\n"),
+    ("zero", b"1 0", B + b"0\n0\n"),
+    ("byte 0xff separates", b"1 \xff2\xff\xff1 \xff2", B + b"2\n3\n"),
+    ("byte 0x80 separates", b"1 \x802\x80\x801 \x802", B + b"2\n3\n"),
+    ("NUL separates", b"1 \x002\x00\x001 \x002", B + b"2\n3\n"),
+    ("letters separate", b"1x2y1z2", B + b"2\n3\n"),
+    ("carriage returns", b"1\r\n2\r\n1\r\n2\r\n", B + b"2\n3\n"),
+    ("numbers across lines", b"1\n2\n1\n2\n", B + b"2\n3\n"),
+    ("last number ends the file", b"1\n2\n1 2", B + b"2\n3\n"),
+    ("junk before the count", b"count: 1 n=2 1 2", B + b"2\n3\n"),
+    ("bytes after the last number are not read", b"1 2 1 2 -x\xff 9 9", B + b"2\n3\n"),
+    ("test cases beyond the count are not read", b"1 1 2 1 2", B + b"1\n0\n"),
+    ("2^31 wraps to -2^31", b"1 2147483648", B + b"-2147483648\n0\n"),
+    ("2^32 wraps to 0", b"1 4294967296", B + b"0\n0\n"),
+    ("2^32 + 2 wraps to 2", b"4294967297 4294967298 1 2", B + b"2\n3\n"),
+    ("-2^31 stays", b"1 -2147483648", B + b"-2147483648\n0\n"),
+    ("negation wraps", b"1 -4294967295", B + b"1\n0\n"),
+]
+
+SHAPES = [
+    ("no test case", b"0\n", B),
+    ("one vertex", b"1\n1\n", B + b"1\n0\n"),
+    ("zero vertices", b"1\n0\n", B + b"0\n0\n"),
+    ("negative vertex count", b"2\n-3\n-1\n", B + b"-3\n0\n-1\n0\n"),
+    ("one edge", b"1\n2\n1 2\n", B + b"2\n3\n"),
+    ("one edge reversed", b"1\n2\n2 1\n", B + b"2\n3\n"),
+    ("path 1-2-3-4", b"1\n4\n1 2\n2 3\n3 4\n", B + b"4\n20\n"),
+    ("path 2-3-1", b"1\n3\n2 3\n3 1\n", B + b"3\n12\n"),
+    ("path 3-1-5-2-4", b"1\n5\n3 1\n1 5\n5 2\n2 4\n", B + b"5\n33\n"),
+    ("same path, edges reordered and turned", b"1\n5\n4 2\n1 3\n2 5\n5 1\n", B + b"5\n33\n"),
+    ("star", b"2\n4\n1 2\n1 3\n1 4\n2\n1 2\n", B + b"4\n2\n3\n"),
+    # A vertex on three edges rules out an answer whatever else is wrong.
+    ("three records, one of a doubled edge", b"1\n4\n1 2\n1 2\n1 3\n", B + b"4\n"),
+    ("three records and a cycle", b"1\n6\n1 2\n1 3\n1 4\n5 6\n6 5\n", B + b"6\n"),
+    ("path after a longer path", b"2\n5\n3 1\n1 5\n5 2\n2 4\n3\n2 3\n3 1\n",
+     B + b"5\n33\n3\n12\n"),
+    ("path after a star", b"2\n5\n1 2\n1 3\n1 4\n1 5\n4\n1 2\n2 3\n3 4\n",
+     B + b"5\n4\n20\n"),
+]
+
+# (name, tarvik.in or None for no file, stdout, stderr pattern); status 1.
+BAD_INPUT = [
+    ("no input file", None, b"", r"^tarvik: tarvik\.in: No such file or directory$"),
+    ("empty input", b"", b"", r"before the test-case count"),
+    ("only separators", b" \n\xff-", b"", r"before the test-case count"),
+    ("no test case after the count", b"1\n", B, r"before test case 1$"),
+    ("0xff before the end", b"1 \xff", B, r"before test case 1$"),
+    ("second test case missing", b"2\n1\n", B + b"1\n0\n", r"before test case 2$"),
+    ("edge missing", b"1\n3\n1 2\n", B + b"3\n", r"edges of test case 1, at edge 2$"),
+    ("edge half missing", b"1\n3\n1 2\n2", B + b"3\n", r"edges of test case 1, at edge 2$"),
+    ("negative count", b"-1\n1\n", b"", r"count -1 is negative"),
+    ("count wrapping negative", b"4294967295\n", b"", r"count -1 is negative"),
+    ("vertex count above the limit", b"1\n299995\n", B + b"299995\n", r"299995 vertices.*299994"),
+    ("vertex count 2^31 - 1", b"1\n2147483647\n", B + b"2147483647\n", r"test case 1: "),
+    ("label above n", b"1\n3\n1 2\n2 4\n", B + b"3\n", r"test case 1, edge 2: label 4 .*1\.\.3"),
+    ("first label n + 1", b"1\n3\n4 1\n1 2\n", B + b"3\n", r"test case 1, edge 1: label 4 "),
+    ("label 0", b"1\n2\n0 1\n", B + b"2\n", r"test case 1, edge 1: label 0 "),
+    ("negative label", b"1\n2\n1 -2\n", B + b"2\n", r"test case 1, edge 1: label -2 "),
+    ("label of N", b"1\n2\n1 299995\n", B + b"2\n", r"edge 1: label 299995 "),
+    ("label 2^31 - 1", b"1\n2\n2147483647 1\n", B + b"2\n", r"edge 1: label 2147483647 "),
+    ("label error in a later test case", b"2\n2\n1 2\n3\n1 2\n2 7\n", B + b"2\n3\n3\n",
+     r"test case 2, edge 2: label 7 "),
+    ("bad label beside a star", b"1\n5\n1 2\n1 3\n1 4\n1 6\n", B + b"5\n", r"edge 4: label 6 "),
+    ("doubled edge", b"1\n3\n1 2\n2 1\n", B + b"3\n", r"test case 1: .*not form a tree"),
+    ("loop", b"1\n3\n1 1\n2 3\n", B + b"3\n", r"test case 1: .*not form a tree"),
+    ("loop on two vertices", b"1\n2\n2 2\n", B + b"2\n", r"not form a tree"),
+    ("cycle beside a path", b"1\n5\n1 2\n3 4\n4 5\n5 3\n", B + b"5\n", r"not form a tree"),
+    ("cycle after a good test case", b"2\n2\n1 2\n4\n1 2\n2 1\n3 4\n", B + b"2\n3\n4\n",
+     r"test case 2: .*not form a tree"),
+]
+
+
+def mkdir_input(folder):
+    os.mkdir(os.path.join(folder, "tarvik.in"))
+
+
+def unreadable_input(folder):
+    os.chmod(os.path.join(folder, "tarvik.in"), 0)
+
+
+def check_cases(tarvik, table, status):
+    failures = []
+    for case in table:
+        name, data, out = case[:3]
+        err = case[3] if len(case) > 3 else None
+        problems = harness.contract(harness.run(tarvik, data), status, out, err)
+        if problems:
+            failures.append((name, problems))
+    harness.report(failures, len(table))
+
+
+def wrapping(tarvik):
+    # Paths 1-2-...-n whose true cut sums pass 2^31 and 2^32 several times,
+    # read back as signed 32-bit numbers; the first size lands in the upper
+    # half, so it must print negative.
+    sizes = [40000, 65536, 100000, 299994]
+    cases = [(k, [(i, i + 1) for i in range(1, k)]) for k in sizes]
+    want = reference.expected_output(cases)
+    assert want.split(b"\n")[2].startswith(b"-"), "the first size should print negative"
+    data = b"%d\n" % len(cases) + b"".join(
+        b"%d\n" % k + b"".join(b"%d %d\n" % e for e in edges) for k, edges in cases)
+    problems = harness.contract(harness.run(tarvik, data), 0, want)
+    harness.report([("identity paths", problems)] if problems else [], 1)
+
+
+def output_errors(tarvik):
+    failures = []
+    checks = [
+        ("input is a folder", harness.run(tarvik, None, setup=mkdir_input),
+         1, b"", r"^tarvik: tarvik\.in: Is a directory$"),
+        ("full disk", harness.run(tarvik, b"1 2 1 2", stdout="/dev/full"),
+         1, None, r"^tarvik: cannot write output: No space left on device$"),
+        ("full disk on a large output", harness.run(
+            tarvik, b"100000 " + b"1 " * 100000, stdout="/dev/full"),
+         1, None, r"cannot write output"),
+    ]
+    if os.geteuid() != 0:  # root reads the file regardless of its mode
+        checks.append(("unreadable input", harness.run(tarvik, b"1 1", setup=unreadable_input),
+                       1, b"", r"^tarvik: tarvik\.in: Permission denied$"))
+    for name, r, status, out, err in checks:
+        problems = harness.contract(r, status, out, err)
+        if problems:
+            failures.append((name, problems))
+    harness.report(failures, len(checks))
+
+
+def main():
+    tarvik, group = sys.argv[1], sys.argv[2]
+    if group == "scanner":
+        check_cases(tarvik, SCANNER, 0)
+    elif group == "shapes":
+        check_cases(tarvik, SHAPES, 0)
+    elif group == "bad_input":
+        check_cases(tarvik, BAD_INPUT, 1)
+    elif group == "wrapping":
+        wrapping(tarvik)
+    elif group == "output_errors":
+        output_errors(tarvik)
+    else:
+        sys.exit(f"blackbox.py: unknown group {group}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,71 @@
+"""Runs the built tarvik in a fresh folder and checks what it did."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+# A hang fails the test instead of stalling the suite.
+TIMEOUT = int(os.environ.get("TARVIK_TEST_TIMEOUT", "120"))
+
+
+class Run:
+    def __init__(self, status, out, err):
+        self.status = status
+        self.out = out
+        self.err = err
+
+
+def run(tarvik, data, stdout=None, setup=None):
+    """Runs tarvik with data as tarvik.in (None: no such file).
+
+    setup(folder) may prepare the folder further; stdout may name a file
+    to bind standard output to instead of a pipe.
+    """
+    with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
+        if data is not None:
+            with open(os.path.join(folder, "tarvik.in"), "wb") as f:
+                f.write(data)
+        if setup is not None:
+            setup(folder)
+        sink = open(stdout, "wb") if stdout else subprocess.PIPE
+        try:
+            p = subprocess.run([os.path.abspath(tarvik)], cwd=folder, stdin=subprocess.DEVNULL,
+                               stdout=sink, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return Run("hung", b"", b"")
+        finally:
+            if stdout:
+                sink.close()
+        return Run(p.returncode, p.stdout or b"", p.stderr)
+
+
+def contract(r, status, out, err=None):
+    """Problems with run r against the expected status, stdout and stderr.
+
+    On status 0 stderr must be empty; on status 1 it must be one line
+    "tarvik: ..." that matches the regular expression err.
+    """
+    problems = []
+    if r.status != status:
+        problems.append(f"status {r.status}, want {status}")
+    if out is not None and r.out != out:
+        problems.append(f"stdout {r.out[:300]!r}, want {out[:300]!r}")
+    text = r.err.decode("utf-8", "replace")
+    if status == 0 and text:
+        problems.append(f"stderr {text!r}, want nothing")
+    if status != 0:
+        lines = text.split("\n")
+        if len(lines) != 2 or lines[1] != "" or not lines[0].startswith("tarvik: "):
+            problems.append(f"stderr {text!r}, want one line starting 'tarvik: '")
+        elif err is not None and not re.search(err, lines[0]):
+            problems.append(f"stderr {text!r}, want a match of {err!r}")
+    return problems
+
+
+def report(failures, checked):
+    for name, problems in failures:
+        print(f"FAIL {name}: " + "; ".join(problems))
+    print(f"{checked - len(failures)} of {checked} cases passed")
+    sys.exit(1 if failures else 0)
