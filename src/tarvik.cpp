@@ -15,7 +15,8 @@
 // adds these up over all cuts, modulo 2^32, and is printed as a signed 32-bit
 // number. A test case with n <= 1 has no cut: its sum is 0.
 //
-// Limits: n <= 299994; all tables are static and nothing is allocated.
+// Limits: n <= 299994. All tables are static, about 2.5 MB, and nothing is
+// allocated; each test case costs time linear in its n.
 //
 // Errors end the run with status 1 and one line "tarvik: ..." on stderr;
 // what was written before stays written. They are: "tarvik.in" cannot be
@@ -41,23 +42,32 @@ namespace {
 // Capacity of every per-vertex table: labels and vertex counts up to N - 1.
 constexpr int N = 299995;
 
-// One directed edge record. The k-th edge x y of a test case is record
-// 2k - 1 (b = y, in x's list) and record 2k (b = x, in y's list).
-struct JOKER {
-  int b;    // far end of the edge, 1..n
-  int nxt;  // next record of the same list; 0 ends the list
-};
+// w[u], for u in 1..n, is all that is kept of u's edges. The low 30 bits
+// hold the XOR of the labels at the far ends of u's edges; the top two bits
+// count the edges, saturating at 3. A vertex with at most two edges thus
+// names its neighbours: given one, the XOR yields the other, which is all a
+// walk along a path needs, and in one load. w[0] stays 0: no edge names 0.
+constexpr int SHIFT = 30;
+constexpr uint32_t ONE = 1U << SHIFT;   // one edge in the count
+constexpr uint32_t XOR = ONE - 1;       // the XOR of the neighbours
+constexpr uint32_t MANY = 3U << SHIFT;  // three or more edges
+static_assert(N <= static_cast<int>(XOR), "labels must fit below the count");
+uint32_t w[N];
 
-JOKER e[2 * N];  // record pool; 1..tot belong to the current test case
-int head[N];     // head[u]: u's newest record, 0 when u has none; u in 1..n
-int tot;         // records in use, 0..2(n - 1)
-bool vis[N];     // vis[u]: the walk has reached u
-int a[N];        // a[p]: vertex at path position p, p in 1..m
-int m;           // positions of a filled by the walk, 0..n
+// lx[s], ly[s]: the ends of the edge ed with ed % LAG == s, read but not yet
+// recorded in w; at most the last LAG edges read are pending.
+constexpr int LAG = 16;
+int lx[LAG];
+int ly[LAG];
+
+int a[N];  // a[p]: vertex at path position p, p in 1..m
+int m;     // positions of a filled by the walk, 0..n
 
 int cas;       // test cases still to run
 int n;         // vertex count of the current test case
-int top;       // start vertex of the walk: the lowest vertex with one record
+int top;       // start vertex of the walk: the lowest vertex with one edge
+int bot;       // the other vertex with one edge, where the walk ends
+int ends;      // vertices with one edge; a path of n >= 2 vertices has 2
 uint32_t ans;  // cut sum of the current test case, modulo 2^32
 
 // Where the input stands, for error messages: tc is the 1-based test case
@@ -67,6 +77,8 @@ int tc;
 int ed;
 
 const char *const in = "tarvik.in";
+char ibuf[1 << 16];  // stdio's buffer for the input, larger than its default
+char obuf[1 << 16];  // and for the output
 
 // ---------------------------------------------------------------------------
 // Errors and output
@@ -103,21 +115,23 @@ void finish() {
   die("%s: input ends inside the edges of test case %d, at edge %d", in, tc, ed);
 }
 
-// The next number of standard input. The byte is kept as getchar's int so
+// The next number of standard input, read a byte at a time; the program has
+// one thread, so the stream needs no lock. The byte is kept as an int so
 // that end of input stays apart from byte 0xFF; for every byte the digit and
-// '-' tests agree with those on the byte as a signed char.
-int read() {
+// '-' tests agree with those on the byte as a signed char. Inlined: it is
+// the inner loop of the edge intake.
+[[gnu::always_inline]] inline int read() {
   uint32_t x = 0;
   bool f = false;
-  int ch = std::getchar();
+  int ch = getchar_unlocked();
   while (ch < '0' || ch > '9') {
     if (ch == EOF) ended();
     if (ch == '-') f = true;
-    ch = std::getchar();
+    ch = getchar_unlocked();
   }
   while (ch >= '0' && ch <= '9') {
     x = x * 10 + static_cast<uint32_t>(ch - '0');
-    ch = std::getchar();
+    ch = getchar_unlocked();
   }
   if (ch == EOF && std::ferror(stdin) != 0) ended();
   return static_cast<int>(f ? 0U - x : x);
@@ -127,54 +141,96 @@ int read() {
 // Tree operations
 // ---------------------------------------------------------------------------
 
+// Records the edge from x to y in w[x].
 void add(int x, int y) {
-  e[++tot] = {y, head[x]};
-  head[x] = tot;
+  uint32_t v = w[x];
+  v += v < MANY ? ONE : 0;
+  w[x] = v ^ static_cast<uint32_t>(y);
 }
 
-int records(int u) {
-  int k = 0;
-  for (int i = head[u]; i != 0; i = e[i].nxt) ++k;
-  return k;
-}
-
-// True when no vertex 1..n has more than two records.
+// True when no vertex 1..n has more than two edges. Finds the ends of the
+// path on the way: top and bot, the lowest two vertices with one edge, and
+// ends, the number of such vertices.
 bool check() {
-  for (int u = 1; u <= n; ++u)
-    if (records(u) > 2) return false;
+  top = bot = ends = 0;
+  for (int u = 1; u <= n; ++u) {
+    uint32_t k = w[u] >> SHIFT;
+    if (k > 2) return false;
+    if (k == 1) {
+      if (top == 0) {
+        top = u;
+      } else if (bot == 0) {
+        bot = u;
+      }
+      ++ends;
+    }
+  }
   return true;
 }
 
-// Writes the vertices reachable from u into a in depth-first preorder. It
-// runs after check, so every vertex has at most two records, and u has at
-// most one: each vertex entered then has at most one unmarked neighbour, and
-// following it is the whole preorder, with no stack.
-void dfs(int u) {
-  while (u != 0) {
-    vis[u] = true;
-    a[++m] = u;
-    int v = 0;
-    for (int i = head[u]; i != 0; i = e[i].nxt)
-      if (!vis[e[i].b]) {
-        v = e[i].b;
-        break;
-      }
-    u = v;
+// Lays out the path from top to bot in a[1..n] and sets m = n; leaves m = 0
+// when top and bot do not join all n vertices in one path. It runs after
+// check, so every vertex has at most two edges. Walking from both ends at
+// once keeps two independent chains of loads in flight instead of one.
+void dfs() {
+  m = 0;
+  if (ends != 2) return;
+  int p = 0, u = top;  // the walk from top: previous and current vertex
+  int q = 0, v = bot;  // the walk from bot
+  int lo = 1, hi = n;
+  while (lo < hi) {
+    a[lo++] = u;
+    a[hi--] = v;
+    int nu = static_cast<int>(w[u] & XOR) ^ p;
+    int nv = static_cast<int>(w[v] & XOR) ^ q;
+    p = u;
+    u = nu;
+    q = v;
+    v = nv;
+    // A walk that runs out of path before it has gone half the way shows
+    // that the path has fewer than n vertices.
+    if (u == 0 || v == 0) return;
   }
+  // Both walks have taken the same number of steps. They must meet: in the
+  // middle vertex when n is odd, across the middle edge when it is even.
+  if (lo == hi) {
+    if (u != v) return;
+    a[lo] = u;
+  } else if (u != q || v != p) {
+    return;
+  }
+  m = n;
 }
 
 // ---------------------------------------------------------------------------
 // Run driver
 // ---------------------------------------------------------------------------
 
+// Reads the n - 1 edges into w. The words of an edge's ends are mostly not
+// in cache, so each edge is recorded LAG edges after it is read, with its
+// words prefetched meanwhile: the misses of many edges then overlap with
+// the reading instead of stalling it one at a time. The order of recording
+// does not matter, since counts and XORs commute.
 void edges() {
   for (ed = 1; ed < n; ++ed) {
     int x = read();
     int y = read();
     if (x < 1 || x > n || y < 1 || y > n)
       die("test case %d, edge %d: label %d is outside 1..%d", tc, ed, x < 1 || x > n ? x : y, n);
-    add(x, y);
-    add(y, x);
+    __builtin_prefetch(&w[x], 1);
+    __builtin_prefetch(&w[y], 1);
+    int s = ed % LAG;
+    if (ed > LAG) {
+      add(lx[s], ly[s]);
+      add(ly[s], lx[s]);
+    }
+    lx[s] = x;
+    ly[s] = y;
+  }
+  for (int k = n > LAG ? n - LAG : 1; k < n; ++k) {
+    int s = k % LAG;
+    add(lx[s], ly[s]);
+    add(ly[s], lx[s]);
   }
   ed = 0;
 }
@@ -195,20 +251,12 @@ void run() {
   n = read();
   put(n);
   if (n >= N) die("test case %d: %d vertices exceed the limit of %d", tc, n, N - 1);
-  tot = 0;
   ans = 0;
-  for (int i = 1; i <= n; ++i) {
-    head[i] = 0;
-    vis[i] = false;
-  }
+  if (n > 0) std::memset(w + 1, 0, sizeof w[0] * static_cast<size_t>(n));
   edges();
   if (!check()) return;
   if (n >= 2) {
-    top = 0;
-    for (int u = 1; u <= n && top == 0; ++u)
-      if (records(u) == 1) top = u;
-    m = 0;
-    if (top != 0) dfs(top);
+    dfs();
     if (m != n) die("test case %d: the edges do not form a tree", tc);
     cuts();
   }
@@ -219,6 +267,8 @@ void run() {
 
 int main() {
   if (std::freopen(in, "r", stdin) == nullptr) die("%s: %s", in, std::strerror(errno));
+  std::setvbuf(stdin, ibuf, _IOFBF, sizeof ibuf);
+  std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
   cas = read();
   if (cas < 0) die("test-case count %d is negative", cas);
   if (std::printf("sfsdsdf\n") < 0) die("cannot write output: %s", std::strerror(errno));

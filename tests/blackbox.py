@@ -86,6 +86,11 @@ BAD_INPUT = [
     ("loop", b"1\n3\n1 1\n2 3\n", B + b"3\n", r"test case 1: .*not form a tree"),
     ("loop on two vertices", b"1\n2\n2 2\n", B + b"2\n", r"not form a tree"),
     ("cycle beside a path", b"1\n5\n1 2\n3 4\n4 5\n5 3\n", B + b"5\n", r"not form a tree"),
+    ("path one short, beside a loop", b"1\n4\n1 2\n2 3\n4 4\n", B + b"4\n", r"not form a tree"),
+    # The walks from both ends run off a path of 2 long before they would
+    # meet in the middle of 14.
+    ("short path beside four cycles", b"1\n14\n1 2\n3 4\n4 5\n5 3\n6 7\n7 8\n8 6\n"
+     b"9 10\n10 11\n11 9\n12 13\n13 14\n14 12\n", B + b"14\n", r"not form a tree"),
     ("cycle after a good test case", b"2\n2\n1 2\n4\n1 2\n2 1\n3 4\n", B + b"2\n3\n4\n",
      r"test case 2: .*not form a tree"),
 ]
