@@ -41,6 +41,20 @@ def run(tarvik, data, stdout=None, setup=None):
         return Run(p.returncode, p.stdout or b"", p.stderr)
 
 
+def breaches(r):
+    """Problems with run r against what every run must do: status 0 with
+    nothing on stderr, or status 1 with one line "tarvik: ..." on stderr."""
+    text = r.err.decode("utf-8", "replace")
+    if r.status == 0:
+        return [f"stderr {text!r}, want nothing"] if text else []
+    if r.status != 1:
+        return [f"status {r.status}, want 0 or 1"]
+    lines = text.split("\n")
+    if len(lines) != 2 or lines[1] != "" or not lines[0].startswith("tarvik: "):
+        return [f"stderr {text!r}, want one line starting 'tarvik: '"]
+    return []
+
+
 def contract(r, status, out, err=None):
     """Problems with run r against the expected status, stdout and stderr.
 
@@ -52,15 +66,11 @@ def contract(r, status, out, err=None):
         problems.append(f"status {r.status}, want {status}")
     if out is not None and r.out != out:
         problems.append(f"stdout {r.out[:300]!r}, want {out[:300]!r}")
-    text = r.err.decode("utf-8", "replace")
-    if status == 0 and text:
-        problems.append(f"stderr {text!r}, want nothing")
-    if status != 0:
-        lines = text.split("\n")
-        if len(lines) != 2 or lines[1] != "" or not lines[0].startswith("tarvik: "):
-            problems.append(f"stderr {text!r}, want one line starting 'tarvik: '")
-        elif err is not None and not re.search(err, lines[0]):
-            problems.append(f"stderr {text!r}, want a match of {err!r}")
+    problems += breaches(r)
+    if not problems and status == 1 and err is not None:
+        line = r.err.decode("utf-8", "replace").rstrip("\n")
+        if not re.search(err, line):
+            problems.append(f"stderr {line!r}, want a match of {err!r}")
     return problems
 
 
