@@ -31,6 +31,8 @@ SCANNER = [
     ("junk before the count", b"count: 1 n=2 1 2", B + b"2\n3\n"),
     ("bytes after the last number are not read", b"1 2 1 2 -x\xff 9 9", B + b"2\n3\n"),
     ("test cases beyond the count are not read", b"1 1 2 1 2", B + b"1\n0\n"),
+    # A vertex count of -2^31 once overflowed a signed subtraction in the
+    # edge intake; the sanitizer build caught it on these two.
     ("2^31 wraps to -2^31", b"1 2147483648", B + b"-2147483648\n0\n"),
     ("2^32 wraps to 0", b"1 4294967296", B + b"0\n0\n"),
     ("2^32 + 2 wraps to 2", b"4294967297 4294967298 1 2", B + b"2\n3\n"),
