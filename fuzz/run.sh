@@ -50,16 +50,17 @@ if ((status != 0)); then
   exit 1
 fi
 
-stat() { awk -v k="$1" '$1 == k { s += $3 } END { print s + 0 }' "$work"/out/*/fuzzer_stats; }
-execs=$(stat execs_done)
-crashes=$(stat saved_crashes)
-hangs=$(stat saved_hangs)
+total() { awk -v k="$1" '$1 == k { s += $3 } END { print s + 0 }' "$work"/out/*/fuzzer_stats; }
+execs=$(total execs_done)
+crashes=$(total saved_crashes)
+hangs=$(total saved_hangs)
 echo "fuzz: $seconds s on $jobs cores: $execs executions, $crashes crashes, $hangs hangs"
 
 mapfile -t kept < <(find "$work"/out/*/{queue,crashes,hangs} -type f -name 'id:*' | sort)
 echo "fuzz: replaying ${#kept[@]} kept inputs"
-python3 "$root/fuzz/check.py" "$tarvik" "${kept[@]}" | tail -5
-replay=${PIPESTATUS[0]}
+replay=0
+python3 "$root/fuzz/check.py" "$tarvik" "${kept[@]}" >"$work/replay.log" || replay=1
+tail -5 "$work/replay.log"
 if ((crashes + hangs > 0 || replay != 0)); then
   echo "fuzz: failed; the inputs are in $work/out" >&2
   exit 1
