@@ -60,8 +60,7 @@ constexpr int LAG = 16;
 int lx[LAG];
 int ly[LAG];
 
-int a[N];  // a[p]: vertex at path position p, p in 1..m
-int m;     // positions of a filled by the walk, 0..n
+int a[N];  // a[p]: vertex at path position p, p in 1..n after the walk
 
 int cas;       // test cases still to run
 int n;         // vertex count of the current test case
@@ -168,13 +167,12 @@ bool check() {
   return true;
 }
 
-// Lays out the path from top to bot in a[1..n] and sets m = n; leaves m = 0
-// when top and bot do not join all n vertices in one path. It runs after
-// check, so every vertex has at most two edges. Walking from both ends at
-// once keeps two independent chains of loads in flight instead of one.
-void dfs() {
-  m = 0;
-  if (ends != 2) return;
+// Lays out the path from top to bot in a[1..n]; false when top and bot do
+// not join all n vertices in one path. It runs after check, so every vertex
+// has at most two edges. Walking from both ends at once keeps two
+// independent chains of loads in flight instead of one.
+bool dfs() {
+  if (ends != 2) return false;
   int p = 0, u = top;  // the walk from top: previous and current vertex
   int q = 0, v = bot;  // the walk from bot
   int lo = 1, hi = n;
@@ -189,22 +187,26 @@ void dfs() {
     v = nv;
     // A walk that runs out of path before it has gone half the way shows
     // that the path has fewer than n vertices.
-    if (u == 0 || v == 0) return;
+    if (u == 0 || v == 0) return false;
   }
   // Both walks have taken the same number of steps. They must meet: in the
   // middle vertex when n is odd, across the middle edge when it is even.
   if (lo == hi) {
-    if (u != v) return;
     a[lo] = u;
-  } else if (u != q || v != p) {
-    return;
+    return u == v;
   }
-  m = n;
+  return u == q && v == p;
 }
 
 // ---------------------------------------------------------------------------
 // Run driver
 // ---------------------------------------------------------------------------
+
+// Records the pending edge in slot s of the ring.
+void pending(int s) {
+  add(lx[s], ly[s]);
+  add(ly[s], lx[s]);
+}
 
 // Reads the n - 1 edges into w. The words of an edge's ends are mostly not
 // in cache, so each edge is recorded LAG edges after it is read, with its
@@ -220,18 +222,11 @@ void edges() {
     __builtin_prefetch(&w[x], 1);
     __builtin_prefetch(&w[y], 1);
     int s = ed % LAG;
-    if (ed > LAG) {
-      add(lx[s], ly[s]);
-      add(ly[s], lx[s]);
-    }
+    if (ed > LAG) pending(s);
     lx[s] = x;
     ly[s] = y;
   }
-  for (int k = n > LAG ? n - LAG : 1; k < n; ++k) {
-    int s = k % LAG;
-    add(lx[s], ly[s]);
-    add(ly[s], lx[s]);
-  }
+  for (int k = n > LAG ? n - LAG : 1; k < n; ++k) pending(k % LAG);
   ed = 0;
 }
 
@@ -256,8 +251,7 @@ void run() {
   edges();
   if (!check()) return;
   if (n >= 2) {
-    dfs();
-    if (m != n) die("test case %d: the edges do not form a tree", tc);
+    if (!dfs()) die("test case %d: the edges do not form a tree", tc);
     cuts();
   }
   put(static_cast<int>(ans));
