@@ -42,31 +42,44 @@ namespace {
 // Capacity of every per-vertex table: labels and vertex counts up to N - 1.
 constexpr int N = 299995;
 
-// w[u], for u in 1..n, is all that is kept of u's edges. The low 30 bits
-// hold the XOR of the labels at the far ends of u's edges; the top two bits
-// count the edges, saturating at 3. A vertex with at most two edges thus
-// names its neighbours: given one, the XOR yields the other, which is all a
-// walk along a path needs, and in one load. w[0] stays 0: no edge names 0.
-constexpr int SHIFT = 30;
-constexpr uint32_t ONE = 1U << SHIFT;   // one edge in the count
-constexpr uint32_t XOR = ONE - 1;       // the XOR of the neighbours
-constexpr uint32_t MANY = 3U << SHIFT;  // three or more edges
-static_assert(N <= static_cast<int>(XOR), "labels must fit below the count");
-uint32_t w[N];
+// One directed edge record, kept in the list of the vertex it leaves.
+struct JOKER {
+  int b;    // the vertex at the far end, 1..n
+  int nxt;  // index in e of the next record of the same list; 0 ends the list
+};
+
+// e[1..tot] are the records of the current test case: the k-th edge read,
+// from x to y, is record 2k - 1 in x's list and record 2k in y's. e[0] is
+// never a record and stays {0, 0}.
+JOKER e[2 * N];
+
+// head[u], u in 1..n: index in e of the newest record of u's list, 0 when u
+// has none. A list runs head[u] -> nxt -> ... -> 0, newest record first, and
+// its length is the number of u's edges.
+int head[N];
+
+int tot;  // records of the current test case, 0..2(n - 1)
+
+// far[u], u in 1..n: the XOR of the far ends of the records of u's list,
+// written by check for the walk. A vertex with at most two records thus
+// names its neighbours: given one, the XOR yields the other, or 0 at an end
+// of the path, which is all a walk along a path needs, and in one load.
+alignas(64) int far[N];
+
+int a[N];  // a[p]: vertex at path position p, p in 1..n after the walk
+int m;     // positions of a that hold the path from the walk's start, 0..n
 
 // lx[s], ly[s]: the ends of the edge ed with ed % LAG == s, read but not yet
-// recorded in w; at most the last LAG edges read are pending.
+// recorded in the lists; at most the last LAG edges read are pending.
 constexpr int LAG = 16;
 int lx[LAG];
 int ly[LAG];
 
-int a[N];  // a[p]: vertex at path position p, p in 1..n after the walk
-
 int cas;       // test cases still to run
 int n;         // vertex count of the current test case
-int top;       // start vertex of the walk: the lowest vertex with one edge
-int bot;       // the other vertex with one edge, where the walk ends
-int ends;      // vertices with one edge; a path of n >= 2 vertices has 2
+int top;       // start vertex of the walk: the lowest vertex with one record
+int bot;       // the other vertex with one record, where the walk ends
+int ends;      // vertices with one record; a path of n >= 2 vertices has 2
 uint32_t ans;  // cut sum of the current test case, modulo 2^32
 
 // Where the input stands, for error messages: tc is the 1-based test case
@@ -140,21 +153,36 @@ void finish() {
 // Tree operations
 // ---------------------------------------------------------------------------
 
-// Records the edge from x to y in w[x].
+// Adds the record of the edge from x to y at the front of x's list.
 void add(int x, int y) {
-  uint32_t v = w[x];
-  v += v < MANY ? ONE : 0;
-  w[x] = v ^ static_cast<uint32_t>(y);
+  ++tot;
+  e[tot].b = y;
+  e[tot].nxt = head[x];
+  head[x] = tot;
 }
 
-// True when no vertex 1..n has more than two edges. Finds the ends of the
-// path on the way: top and bot, the lowest two vertices with one edge, and
-// ends, the number of such vertices.
+// How many vertices ahead check fetches the records it will count.
+constexpr int AHEAD = 128;
+// Entries of far in a cache line of 64 bytes.
+constexpr int LINE = 64 / sizeof far[0];
+
+// True when no vertex 1..n has more than two records. On the way it writes
+// far and finds the ends of the path: top and bot, the lowest two vertices
+// with one record, and ends, the number of such vertices. A list's records
+// lie anywhere in e, so they are fetched ahead of their vertex: the first
+// record 2 * AHEAD vertices ahead, the second, which only the first names,
+// AHEAD vertices ahead. Counting then seldom waits for memory.
 bool check() {
   top = bot = ends = 0;
   for (int u = 1; u <= n; ++u) {
-    uint32_t k = w[u] >> SHIFT;
-    if (k > 2) return false;
+    if (u + 2 * AHEAD <= n) __builtin_prefetch(&e[head[u + 2 * AHEAD]]);
+    if (u + AHEAD <= n) __builtin_prefetch(&e[e[head[u + AHEAD]].nxt]);
+    int k = 0, x = 0;
+    for (int i = head[u]; i != 0; i = e[i].nxt) {
+      if (++k > 2) return false;
+      x ^= e[i].b;
+    }
+    far[u] = x;
     if (k == 1) {
       if (top == 0) {
         top = u;
@@ -167,35 +195,50 @@ bool check() {
   return true;
 }
 
-// Lays out the path from top to bot in a[1..n]; false when top and bot do
-// not join all n vertices in one path. It runs after check, so every vertex
-// has at most two edges. Walking from both ends at once keeps two
-// independent chains of loads in flight instead of one.
-bool dfs() {
-  if (ends != 2) return false;
-  int p = 0, u = top;  // the walk from top: previous and current vertex
-  int q = 0, v = bot;  // the walk from bot
-  int lo = 1, hi = n;
+// Lays out the path from u to bot in a from position m + 1 on, and counts
+// into m the positions that then hold the path from u: n more when the
+// edges form one path through all n vertices, fewer otherwise. It runs
+// after check, on far, with u one of the two ends. Walking from both ends
+// at once keeps two independent chains of loads in flight instead of one;
+// the walk from bot fills a from the back.
+void dfs(int u) {
+  if (ends != 2) return;
+  // The walk reads far in path order, which is random in the labels, and
+  // check's gathers from e have pushed much of far out of the nearest
+  // cache. One pass of loads, a line at a time, brings it back at the speed
+  // of streaming; prefetches alone leave the walk racing the fills.
+  int t = 0;
+  for (int i = 1; i <= n; i += LINE) t |= far[i];
+  asm volatile("" : : "r"(t));
+  int p = 0;           // the walk from u: previous vertex
+  int q = 0, v = bot;  // the walk from bot: previous and current vertex
+  int lo = m + 1, hi = m + n;
   while (lo < hi) {
     a[lo++] = u;
     a[hi--] = v;
-    int nu = static_cast<int>(w[u] & XOR) ^ p;
-    int nv = static_cast<int>(w[v] & XOR) ^ q;
+    int nu = far[u] ^ p;
+    int nv = far[v] ^ q;
     p = u;
     u = nu;
     q = v;
     v = nv;
     // A walk that runs out of path before it has gone half the way shows
     // that the path has fewer than n vertices.
-    if (u == 0 || v == 0) return false;
+    if (u == 0 || v == 0) {
+      m = lo - 1;
+      return;
+    }
   }
   // Both walks have taken the same number of steps. They must meet: in the
   // middle vertex when n is odd, across the middle edge when it is even.
+  bool met;
   if (lo == hi) {
     a[lo] = u;
-    return u == v;
+    met = u == v;
+  } else {
+    met = u == q && v == p;
   }
-  return u == q && v == p;
+  m = met ? m + n : lo - 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,19 +251,19 @@ void pending(int s) {
   add(ly[s], lx[s]);
 }
 
-// Reads the n - 1 edges into w. The words of an edge's ends are mostly not
-// in cache, so each edge is recorded LAG edges after it is read, with its
-// words prefetched meanwhile: the misses of many edges then overlap with
-// the reading instead of stalling it one at a time. The order of recording
-// does not matter, since counts and XORs commute.
+// Reads the n - 1 edges into the lists. The list heads of an edge's ends
+// are mostly not in cache, so each edge is recorded LAG edges after it is
+// read, with its heads prefetched meanwhile: the misses of many edges then
+// overlap with the reading instead of stalling it one at a time. The ring
+// records the edges in the order read, so they keep their record numbers.
 void edges() {
   for (ed = 1; ed < n; ++ed) {
     int x = read();
     int y = read();
     if (x < 1 || x > n || y < 1 || y > n)
       die("test case %d, edge %d: label %d is outside 1..%d", tc, ed, x < 1 || x > n ? x : y, n);
-    __builtin_prefetch(&w[x], 1);
-    __builtin_prefetch(&w[y], 1);
+    __builtin_prefetch(&head[x], 1);
+    __builtin_prefetch(&head[y], 1);
     int s = ed % LAG;
     if (ed > LAG) pending(s);
     lx[s] = x;
@@ -230,28 +273,35 @@ void edges() {
   ed = 0;
 }
 
-// Sums the middle vertices of the pieces 1..i and i + 1..n of the path in a,
-// for every cut i.
+// Sums the middle vertices of the pieces 1..i and i + 1..n of the path in a
+// over all cuts i, grouped by position instead of by cut. As i runs through
+// 1..n - 1, position p is a middle of the left piece for i = 2p - 2, 2p - 1
+// and 2p, as far as these lie in 1..n - 1, and likewise of the right piece
+// counted from the other end. So every position counts three times, but for
+// the two ends and the middle vertex or two of the whole path, which count
+// one time less. One pass over a then gives the sum, modulo 2^32 as ever.
 void cuts() {
-  for (int i = 1; i < n; ++i) {
-    ans += static_cast<uint32_t>(a[i / 2 + 1]);
-    if (i % 2 == 0) ans += static_cast<uint32_t>(a[i / 2]);
-    int r = (i + 1 + n) / 2;
-    ans += static_cast<uint32_t>(a[r]);
-    if ((n - i) % 2 == 0) ans += static_cast<uint32_t>(a[r + 1]);
-  }
+  uint32_t s = 0;
+  for (int p = 1; p <= n; ++p) s += static_cast<uint32_t>(a[p]);
+  s = 3 * s - static_cast<uint32_t>(a[1]) - static_cast<uint32_t>(a[n]);
+  s -= static_cast<uint32_t>(a[(n + 1) / 2]);
+  if (n % 2 == 0) s -= static_cast<uint32_t>(a[n / 2 + 1]);
+  ans += s;
 }
 
 void run() {
   n = read();
   put(n);
   if (n >= N) die("test case %d: %d vertices exceed the limit of %d", tc, n, N - 1);
+  tot = 0;
   ans = 0;
-  if (n > 0) std::memset(w + 1, 0, sizeof w[0] * static_cast<size_t>(n));
+  if (n > 0) std::memset(head + 1, 0, sizeof head[0] * static_cast<size_t>(n));
   edges();
   if (!check()) return;
   if (n >= 2) {
-    if (!dfs()) die("test case %d: the edges do not form a tree", tc);
+    m = 0;
+    dfs(top);
+    if (m != n) die("test case %d: the edges do not form a tree", tc);
     cuts();
   }
   put(static_cast<int>(ans));
