@@ -32,6 +32,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#endif
 
 namespace {
 
@@ -313,6 +316,10 @@ int main() {
   if (std::freopen(in, "r", stdin) == nullptr) die("%s: %s", in, std::strerror(errno));
   std::setvbuf(stdin, ibuf, _IOFBF, sizeof ibuf);
   std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
+#ifdef FSETLOCKING_BYCALLER
+  // One thread: printf need not lock stdout on every line.
+  __fsetlocking(stdout, FSETLOCKING_BYCALLER);
+#endif
   cas = read();
   if (cas < 0) die("test-case count %d is negative", cas);
   if (std::printf("sfsdsdf\n") < 0) die("cannot write output: %s", std::strerror(errno));
