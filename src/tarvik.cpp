@@ -15,7 +15,7 @@
 // adds these up over all cuts, modulo 2^32, and is printed as a signed 32-bit
 // number. A test case with n <= 1 has no cut: its sum is 0.
 //
-// Limits: n <= 299994. All tables are static, about 2.5 MB, and nothing is
+// Limits: n <= 299994. All tables are static, about 8.4 MB, and nothing is
 // allocated; each test case costs time linear in its n.
 //
 // Errors end the run with status 1 and one line "tarvik: ..." on stderr;
