@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark: tarvik against the read bound on generated inputs.
 
-Usage: bench/run.py [--runs K] [--inputs mixed,max,...] [--against REV]
+Usage: bench/run.py [--runs K] [--inputs mixed,max,...] [--against REV] [--cpu C]
 
 Builds the bench preset (Release), generates the inputs once into
 $XDG_CACHE_HOME/tarvik-bench (~/.cache by default), then runs the bound
@@ -13,6 +13,9 @@ With --against REV, the tarvik of commit REV is built in a folder of its
 own (build/against/REV) and timed in the same rounds, alternately with
 the others. Before timing, both must write the same output on every
 input; the table then gives each build's ratio to REV's as well.
+
+With --cpu C, every timed run is bound to CPU C, so that no run loses its
+caches to a move between cores halfway.
 """
 
 import argparse
@@ -91,13 +94,15 @@ def digest(binary, folder):
     return h.hexdigest()
 
 
-def timed(binary, folder):
-    """Wall seconds and peak RSS in KiB of one run in folder."""
+def timed(binary, folder, cpu):
+    """Wall seconds and peak RSS in KiB of one run in folder, on CPU cpu
+    unless that is None."""
     # The launcher, not Python, forks the program: the kernel counts the
     # forked parent's footprint into the child's peak.
     measure = os.path.join(BUILD, "bench", "measure")
+    pin = None if cpu is None else (lambda: os.sched_setaffinity(0, {cpu}))
     p = subprocess.run([measure, binary], cwd=folder, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=pin)
     if p.returncode != 0:
         sys.exit(f"run.py: {binary} failed in {folder}: {p.stderr.decode()}")
     seconds, rss = p.stdout.split()
@@ -109,6 +114,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--inputs", default=",".join(INPUTS))
     ap.add_argument("--against", metavar="REV", help="also time the tarvik of commit REV")
+    ap.add_argument("--cpu", type=int, metavar="C", help="bind every timed run to CPU C")
     args = ap.parse_args()
     build()
     programs = [("bound", os.path.join(BUILD, "bench", "bound")),
@@ -129,7 +135,7 @@ def main():
         rss = {p: 0 for p in names}
         for _ in range(args.runs):
             for prog, binary in programs:
-                t, r = timed(binary, folder)
+                t, r = timed(binary, folder, args.cpu)
                 times[prog].append(t)
                 rss[prog] = max(rss[prog], r)
         med = {k: statistics.median(v) for k, v in times.items()}
