@@ -1,0 +1,81 @@
+"""The manual page: mandoc's lint finds nothing in it, and its DIAGNOSTICS
+list every message the program can print, and no other.
+
+Usage: manual.py PAGE SOURCE
+
+The messages are the format strings of the die() calls in SOURCE. In the
+page, a %d stands for one word (a name such as K, or a number) and a %s for
+one word without blanks (tarvik.in, reason).
+"""
+
+import re
+import shutil
+import subprocess
+import sys
+
+SKIP = 77
+
+
+def formats(source):
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    return list(dict.fromkeys(re.findall(r'\bdie\(\s*"((?:[^"\\]|\\.)*)"', text)))
+
+
+def pattern(fmt):
+    parts = re.split(r"(%[ds])", fmt)
+    out = []
+    for part in parts:
+        if part == "%d":
+            out.append(r"\w+")
+        elif part == "%s":
+            out.append(r"\S+")
+        else:
+            out.append(re.escape(part))
+    return re.compile("tarvik: " + "".join(out))
+
+
+def entries(page):
+    """The messages listed under DIAGNOSTICS, as rendered."""
+    text = subprocess.run(["mandoc", "-Tascii", "-O", "width=300", page], check=True,
+                          stdout=subprocess.PIPE).stdout.decode()
+    text = re.sub(".\b", "", text)  # overstrike: bold and underline
+    section = re.search(r"^DIAGNOSTICS\n(.*?)^\S", text, re.M | re.S)
+    if not section:
+        return []
+    return [line.strip() for line in section.group(1).split("\n")
+            if line.startswith("     tarvik: ")]
+
+
+def main():
+    page, source = sys.argv[1], sys.argv[2]
+    if not shutil.which("mandoc"):
+        print("SKIP: mandoc not found (Debian's package mandoc)")
+        sys.exit(SKIP)
+    problems = []
+    lint = subprocess.run(["mandoc", "-Tlint", page], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT)
+    if lint.returncode != 0 or lint.stdout:
+        problems.append("mandoc -Tlint: " + (lint.stdout.decode().strip() or
+                                             f"status {lint.returncode}"))
+    messages = formats(source)
+    listed = entries(page)
+    if not messages:
+        problems.append(f"no die() message found in {source}")
+    if not listed:
+        problems.append(f"no entry found under DIAGNOSTICS in {page}")
+    patterns = [(fmt, pattern(fmt)) for fmt in messages]
+    for fmt, pat in patterns:
+        if not any(pat.fullmatch(entry) for entry in listed):
+            problems.append(f"message {fmt!r} has no entry under DIAGNOSTICS")
+    for entry in listed:
+        if not any(pat.fullmatch(entry) for _, pat in patterns):
+            problems.append(f"entry {entry!r} matches no message of the program")
+    for p in problems:
+        print("FAIL " + p)
+    print(f"{len(messages)} messages, {len(listed)} entries, {len(problems)} problems")
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()
