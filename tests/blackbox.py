@@ -4,6 +4,8 @@ Usage: blackbox.py TARVIK GROUP, with GROUP one of the tables below.
 """
 
 import os
+import pwd
+import shutil
 import sys
 
 import harness
@@ -106,6 +108,17 @@ def unreadable_input(folder):
     os.chmod(os.path.join(folder, "tarvik.in"), 0)
 
 
+def unprivileged():
+    """(uid, gid) of the user nobody, or the reason it cannot be had."""
+    if not shutil.which("setpriv"):
+        return "setpriv not found"
+    try:
+        entry = pwd.getpwnam("nobody")
+    except KeyError:
+        return "no user nobody"
+    return entry.pw_uid, entry.pw_gid
+
+
 def check_cases(tarvik, table, status):
     failures = []
     for case in table:
@@ -142,8 +155,15 @@ def output_errors(tarvik):
             tarvik, b"100000 " + b"1 " * 100000, stdout="/dev/full"),
          1, None, r"cannot write output"),
     ]
-    if os.geteuid() != 0:  # root reads the file regardless of its mode
-        checks.append(("unreadable input", harness.run(tarvik, b"1 1", setup=unreadable_input),
+    # Root reads a file whatever its mode, so root runs this one as nobody.
+    user = None
+    if os.geteuid() == 0:
+        user = unprivileged()
+    if isinstance(user, str):
+        print(f"SKIP unreadable input: running as root, and {user}")
+    else:
+        checks.append(("unreadable input",
+                       harness.run(tarvik, b"1 1", setup=unreadable_input, user=user),
                        1, b"", r"^tarvik: tarvik\.in: Permission denied$"))
     for name, r, status, out, err in checks:
         problems = harness.contract(r, status, out, err)

@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,11 +18,13 @@ class Run:
         self.err = err
 
 
-def run(tarvik, data, stdout=None, setup=None):
+def run(tarvik, data, stdout=None, setup=None, user=None):
     """Runs tarvik with data as tarvik.in (None: no such file).
 
     setup(folder) may prepare the folder further; stdout may name a file
-    to bind standard output to instead of a pipe.
+    to bind standard output to instead of a pipe. user, a pair of numeric
+    user and group ids, runs a copy of tarvik in the folder under those ids
+    instead, by setpriv; the folder is then open to every user.
     """
     with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
         if data is not None:
@@ -29,9 +32,16 @@ def run(tarvik, data, stdout=None, setup=None):
                 f.write(data)
         if setup is not None:
             setup(folder)
+        argv = [os.path.abspath(tarvik)]
+        if user is not None:
+            # The build tree may lie where the user cannot reach it.
+            argv = [os.path.join(folder, "tarvik")]
+            shutil.copy2(tarvik, argv[0])
+            os.chmod(folder, 0o755)
+            argv = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups"] + argv
         sink = open(stdout, "wb") if stdout else subprocess.PIPE
         try:
-            p = subprocess.run([os.path.abspath(tarvik)], cwd=folder, stdin=subprocess.DEVNULL,
+            p = subprocess.run(argv, cwd=folder, stdin=subprocess.DEVNULL,
                                stdout=sink, stderr=subprocess.PIPE, timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             return Run("hung", b"", b"")
