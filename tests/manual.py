@@ -13,6 +13,8 @@ import shutil
 import subprocess
 import sys
 
+import harness
+
 SKIP = 77
 
 
@@ -52,29 +54,26 @@ def main():
     if not shutil.which("mandoc"):
         print("SKIP: mandoc not found (Debian's package mandoc)")
         sys.exit(SKIP)
-    problems = []
+    failures = []
     lint = subprocess.run(["mandoc", "-Tlint", page], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)
     if lint.returncode != 0 or lint.stdout:
-        problems.append("mandoc -Tlint: " + (lint.stdout.decode().strip() or
-                                             f"status {lint.returncode}"))
+        failures.append(("mandoc -Tlint", [lint.stdout.decode().strip() or
+                                           f"status {lint.returncode}"]))
     messages = formats(source)
     listed = entries(page)
     if not messages:
-        problems.append(f"no die() message found in {source}")
+        failures.append(("messages", [f"no die() message found in {source}"]))
     if not listed:
-        problems.append(f"no entry found under DIAGNOSTICS in {page}")
+        failures.append(("entries", [f"nothing listed under DIAGNOSTICS in {page}"]))
     patterns = [(fmt, pattern(fmt)) for fmt in messages]
     for fmt, pat in patterns:
         if not any(pat.fullmatch(entry) for entry in listed):
-            problems.append(f"message {fmt!r} has no entry under DIAGNOSTICS")
+            failures.append((f"message {fmt!r}", ["no entry under DIAGNOSTICS"]))
     for entry in listed:
         if not any(pat.fullmatch(entry) for _, pat in patterns):
-            problems.append(f"entry {entry!r} matches no message of the program")
-    for p in problems:
-        print("FAIL " + p)
-    print(f"{len(messages)} messages, {len(listed)} entries, {len(problems)} problems")
-    sys.exit(1 if problems else 0)
+            failures.append((f"entry {entry!r}", ["matches no message of the program"]))
+    harness.report(failures, 3 + len(messages) + len(listed))
 
 
 if __name__ == "__main__":

@@ -80,11 +80,9 @@ def main():
     if missing:
         print(f"SKIP: {' and '.join(missing)} not found (Debian's packages dpkg and dpkg-dev)")
         sys.exit(SKIP)
-    problems = installed(build, cmake, example) + packages(build, cpack)
-    for p in problems:
-        print("FAIL " + p)
-    print(f"{len(problems)} problems")
-    sys.exit(1 if problems else 0)
+    checks = [("cmake --install", installed(build, cmake, example)),
+              ("cpack", packages(build, cpack))]
+    harness.report([c for c in checks if c[1]], len(checks))
 
 
 if __name__ == "__main__":
