@@ -167,7 +167,7 @@ void add(int x, int y) {
 // How many vertices ahead check fetches the records it will count.
 constexpr int AHEAD = 128;
 // Entries of far in a cache line of 64 bytes.
-constexpr int LINE = 64 / sizeof far[0];
+constexpr int LINE = static_cast<int>(64 / sizeof far[0]);
 
 // True when no vertex 1..n has more than two records. On the way it writes
 // far and finds the ends of the path: top and bot, the lowest two vertices
