@@ -82,7 +82,6 @@ int cas;       // test cases still to run
 int n;         // vertex count of the current test case
 int top;       // start vertex of the walk: the lowest vertex with one record
 int bot;       // the other vertex with one record, where the walk ends
-int ends;      // vertices with one record; a path of n >= 2 vertices has 2
 uint32_t ans;  // cut sum of the current test case, modulo 2^32
 
 // Where the input stands, for error messages: tc is the 1-based test case
@@ -171,12 +170,12 @@ constexpr int LINE = static_cast<int>(64 / sizeof far[0]);
 
 // True when no vertex 1..n has more than two records. On the way it writes
 // far and finds the ends of the path: top and bot, the lowest two vertices
-// with one record, and ends, the number of such vertices. A list's records
+// with one record, 0 where there is none. A list's records
 // lie anywhere in e, so they are fetched ahead of their vertex: the first
 // record 2 * AHEAD vertices ahead, the second, which only the first names,
 // AHEAD vertices ahead. Counting then seldom waits for memory.
 bool check() {
-  top = bot = ends = 0;
+  top = bot = 0;
   for (int u = 1; u <= n; ++u) {
     if (u + 2 * AHEAD <= n) __builtin_prefetch(&e[head[u + 2 * AHEAD]]);
     if (u + AHEAD <= n) __builtin_prefetch(&e[e[head[u + AHEAD]].nxt]);
@@ -192,7 +191,6 @@ bool check() {
       } else if (bot == 0) {
         bot = u;
       }
-      ++ends;
     }
   }
   return true;
@@ -205,7 +203,9 @@ bool check() {
 // at once keeps two independent chains of loads in flight instead of one;
 // the walk from bot fills a from the back.
 void dfs(int u) {
-  if (ends != 2) return;
+  // n - 1 edges with no vertex on three of them form exactly one path, the
+  // rest being cycles. With no second end, that path is a lone vertex.
+  if (bot == 0) return;
   // The walk reads far in path order, which is random in the labels, and
   // check's gathers from e have pushed much of far out of the nearest
   // cache. One pass of loads, a line at a time, brings it back at the speed
