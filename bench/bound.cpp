@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The tarvik authors
+//
 // bound - the floor for any program that reads tarvik.in the way tarvik
 // does: every byte through the same single-byte read with the same stdio
 // buffer, numbers summed, nothing else. Prints the sum.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The tarvik authors
+//
 // gen - writes a deterministic benchmark input for tarvik to stdout.
 //
 // Usage: gen KIND VERTICES

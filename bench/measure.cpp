@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The tarvik authors
+//
 // measure - runs a command with its stdout on /dev/null and prints its wall
 // time in seconds and its peak resident set in KiB. The kernel counts the peak of the forked
 // launcher before exec too, so this launcher is kept small (static, libc

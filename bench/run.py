@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """Benchmark: tarvik against the read bound on generated inputs.
 
 Usage: bench/run.py [--runs K] [--inputs mixed,max,...] [--against REV] [--cpu C]

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """Replays inputs through tarvik and checks what every run must do.
 
 Usage: check.py TARVIK FILE...

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 # Fuzzes tarvik with AFL++ for SECONDS (default 60) on JOBS cores (default
 # 1), then replays every input the campaign kept, its crashes and hangs
 # included, through fuzz/check.py. Exits non-zero on any crash, hang or

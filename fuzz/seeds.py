@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """Writes the seed corpus for the fuzzer: every input of the black-box
 tables and the example, one file each, into the folder given."""
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The tarvik authors
+//
 // tarvik - cut sums of path-shaped trees.
 //
 // Input: the file "tarvik.in" in the working directory. It holds a test-case

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """Black-box cases: tarvik.in in, stdout, exit status and stderr out.
 
 Usage: blackbox.py TARVIK GROUP, with GROUP one of the tables below.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """tarvik against the reference on generated trees, with fixed seeds.
 
 Usage: differential.py TARVIK small|large

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """Runs the built tarvik in a fresh folder and checks what it did."""
 
 import os

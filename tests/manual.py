@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """The manual page: mandoc's lint finds nothing in it, and its DIAGNOSTICS
 list every message the program can print, and no other.
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """Installing and packaging: cmake --install puts the program and its
 manual page into a prefix, the installed program runs the example, and
 cpack makes a .deb and a .tar.gz that hold both files.

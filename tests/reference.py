@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
 """Reference cut sums, computed from the definition and nothing else.
 
 Cutting an edge of a path leaves two pieces; the middle vertices of a
