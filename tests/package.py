@@ -1,12 +1,21 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
-"""Installing and packaging: cmake --install puts the program and its
-manual page into a prefix, the installed program runs the example, and
-cpack makes a .deb and a .tar.gz that hold both files.
+"""Installing and packaging.
 
-Usage: package.py BUILD_DIR CMAKE CPACK EXAMPLE
+Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
+
+- cmake --install puts the program, its manual page, copyright file and
+  changelog into a prefix, and the installed program runs the example.
+- Two release builds of the source, by CXX, in two temporary folders, as a
+  packager makes them: cpack gives byte-identical .deb and .tar.gz files
+  in both, which hold all four files and the license. The files in the
+  .deb carry the time of the last commit, or the user's SOURCE_DATE_EPOCH.
+  The .deb depends on libc6, and lintian reports no error, no warning and
+  no hardening tag on it.
 """
 
+import hashlib
+import io
 import os
 import shutil
 import subprocess
@@ -18,7 +27,10 @@ import harness
 import reference
 
 SKIP = 77
-FILES = ["bin/tarvik", "share/man/man1/tarvik.1"]
+FILES = ["bin/tarvik", "share/man/man1/tarvik.1.gz", "share/doc/tarvik/copyright",
+         "share/doc/tarvik/changelog.gz"]
+PACKAGER = "Test Packager <packager@example.org>"
+LICENSE_TEXT = "Permission is hereby granted, free of charge"
 
 
 def example_cases(data):
@@ -33,15 +45,18 @@ def example_cases(data):
     return cases
 
 
-def installed(build, cmake, example):
+def quiet(cmd, **kw):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, **kw)
+
+
+def installed(source, build, cmake):
     problems = []
     with tempfile.TemporaryDirectory(prefix="tarvik-prefix-") as prefix:
-        subprocess.run([cmake, "--install", build, "--prefix", prefix], check=True,
-                       stdout=subprocess.DEVNULL)
+        quiet([cmake, "--install", build, "--prefix", prefix])
         problems += [f"cmake --install did not install {f}" for f in FILES
                      if not os.path.isfile(os.path.join(prefix, f))]
         if not problems:
-            with open(example, "rb") as f:
+            with open(os.path.join(source, "example", "tarvik.in"), "rb") as f:
                 data = f.read()
             want = reference.expected_output(example_cases(data))
             r = harness.run(os.path.join(prefix, "bin", "tarvik"), data)
@@ -50,40 +65,107 @@ def installed(build, cmake, example):
     return problems
 
 
-def packages(build, cpack):
+def release(source, folder, cmake, cpack, cxx, env):
+    """Configures, builds and packages a release in folder; returns the
+    paths of the .deb and the .tar.gz."""
+    quiet([cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
+           "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}", f"-DTARVIK_MAINTAINER={PACKAGER}"])
+    quiet([cmake, "--build", folder])
+    return make_packages(folder, cpack, env, "packages")
+
+
+def make_packages(folder, cpack, env, name):
+    out = os.path.join(folder, name)
+    quiet([cpack, "--config", os.path.join(folder, "CPackConfig.cmake"), "-B", out], env=env)
+    made = sorted(os.listdir(out))
+    debs = [f for f in made if f.endswith(".deb")]
+    tgzs = [f for f in made if f.endswith(".tar.gz")]
+    if len(debs) != 1 or len(tgzs) != 1:
+        raise AssertionError(f"cpack made {made}, want one .deb and one .tar.gz")
+    return os.path.join(out, debs[0]), os.path.join(out, tgzs[0])
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def deb_members(deb):
+    """The members of the .deb's file system tree."""
+    tree = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True,
+                          stdout=subprocess.PIPE).stdout
+    with tarfile.open(fileobj=io.BytesIO(tree)) as t:
+        return t.getmembers()
+
+
+def contents(deb, tgz):
     problems = []
-    with tempfile.TemporaryDirectory(prefix="tarvik-cpack-") as out:
-        subprocess.run([cpack, "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out],
-                       check=True, stdout=subprocess.DEVNULL)
-        made = os.listdir(out)
-        debs = [f for f in made if f.endswith(".deb")]
-        tgzs = [f for f in made if f.endswith(".tar.gz")]
-        if len(debs) != 1 or len(tgzs) != 1:
-            return [f"cpack made {sorted(made)}, want one .deb and one .tar.gz"]
-        deb = os.path.join(out, debs[0])
-        listing = subprocess.run(["dpkg-deb", "-c", deb], check=True,
-                                 stdout=subprocess.PIPE).stdout.decode()
-        names = [line.split()[-1] for line in listing.splitlines()]
-        problems += [f"{debs[0]} lacks /usr/{f}" for f in FILES if f"./usr/{f}" not in names]
-        depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True,
-                                 stdout=subprocess.PIPE).stdout.decode()
-        if "libc6" not in depends:
-            problems.append(f"{debs[0]} Depends {depends.strip()!r}, want libc6 among them")
-        with tarfile.open(os.path.join(out, tgzs[0])) as t:
-            members = t.getnames()
-        top = tgzs[0][:-len(".tar.gz")]
-        problems += [f"{tgzs[0]} lacks {top}/{f}" for f in FILES if f"{top}/{f}" not in members]
+    names = [m.name for m in deb_members(deb)]
+    problems += [f"the .deb lacks /usr/{f}" for f in FILES if f"./usr/{f}" not in names]
+    depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True,
+                             stdout=subprocess.PIPE).stdout.decode()
+    if "libc6" not in depends:
+        problems.append(f"the .deb Depends {depends.strip()!r}, want libc6 among them")
+    top = os.path.basename(tgz)[:-len(".tar.gz")]
+    with tarfile.open(tgz) as t:
+        members = t.getnames()
+        problems += [f"the .tar.gz lacks {top}/{f}" for f in FILES if f"{top}/{f}" not in members]
+        if f"{top}/share/doc/tarvik/copyright" in members:
+            text = t.extractfile(f"{top}/share/doc/tarvik/copyright").read().decode()
+            if LICENSE_TEXT not in text:
+                problems.append("the copyright file in the .tar.gz lacks the license text")
+    return problems
+
+
+def dated(deb, epoch, why):
+    times = sorted({m.mtime for m in deb_members(deb)})
+    return [] if times == [epoch] else [f"files in the .deb dated {times}, want {epoch}, {why}"]
+
+
+def lintian(deb):
+    if not shutil.which("lintian"):
+        print("SKIP lintian: not found (Debian's package lintian)")
+        return []
+    p = subprocess.run(["lintian", "-I", "--pedantic", deb], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE)
+    tags = p.stdout.decode().splitlines()
+    print("lintian: " + ("; ".join(tags) or "no tags"))
+    bad = [t for t in tags if t[:2] in ("E:", "W:") or " hardening-" in t]
+    if p.returncode != 0 and not bad:
+        bad.append(f"lintian status {p.returncode}: {p.stderr.decode().strip()}")
+    return bad
+
+
+def packaged(source, cmake, cpack, cxx):
+    env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    with tempfile.TemporaryDirectory(prefix="tarvik-release-") as tmp:
+        first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env)
+        second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env)
+        problems = [f"{os.path.basename(a)} differs between two builds: {sha256(a)} {sha256(b)}"
+                    for a, b in zip(first, second) if sha256(a) != sha256(b)]
+        print("sha256: " + ", ".join(f"{os.path.basename(p)} {sha256(p)}" for p in first))
+        problems += contents(*first)
+        if os.path.exists(os.path.join(source, ".git")):
+            commit = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
+                                    check=True, stdout=subprocess.PIPE).stdout
+            problems += dated(first[0], int(commit), "the last commit's time")
+        else:
+            print("SKIP commit time: the source is no git checkout")
+        own = make_packages(os.path.join(tmp, "one"), cpack, dict(env, SOURCE_DATE_EPOCH="86400"),
+                            "dated")
+        problems += dated(own[0], 86400, "the SOURCE_DATE_EPOCH given")
+        problems += lintian(first[0])
     return problems
 
 
 def main():
-    build, cmake, cpack, example = sys.argv[1:5]
+    source, build, cmake, cpack, cxx = sys.argv[1:6]
     missing = [t for t in ("dpkg-deb", "dpkg-shlibdeps") if not shutil.which(t)]
     if missing:
         print(f"SKIP: {' and '.join(missing)} not found (Debian's packages dpkg and dpkg-dev)")
         sys.exit(SKIP)
-    checks = [("cmake --install", installed(build, cmake, example)),
-              ("cpack", packages(build, cpack))]
+    checks = [("cmake --install", installed(source, build, cmake)),
+              ("release packages", packaged(source, cmake, cpack, cxx))]
     harness.report([c for c in checks if c[1]], len(checks))
 
 
