@@ -59,10 +59,15 @@ struct JOKER {
 // never a record and stays {0, 0}.
 JOKER e[2 * N];
 
+// How many vertices ahead check fetches the records it will count.
+constexpr int AHEAD = 128;
+
 // head[u], u in 1..n: index in e of the newest record of u's list, 0 when u
 // has none. A list runs head[u] -> nxt -> ... -> 0, newest record first, and
-// its length is the number of u's edges.
-int head[N];
+// its length is the number of u's edges. Entries above n hold 0 or records
+// of earlier test cases, indices in e all the same; the 2 * AHEAD beyond the
+// largest n let check fetch ahead without testing for the end.
+int head[N + 2 * AHEAD];
 
 int tot;  // records of the current test case, 0..2(n - 1)
 
@@ -76,8 +81,9 @@ int a[N];  // a[p]: vertex at path position p, p in 1..n after the walk
 int m;     // positions of a that hold the path from the walk's start, 0..n
 
 // lx[s], ly[s]: the ends of the edge ed with ed % LAG == s, read but not yet
-// recorded in the lists; at most the last LAG edges read are pending.
-constexpr int LAG = 16;
+// recorded in the lists; at most the last LAG edges read are pending. LAG is
+// a power of two, so the slot is the edge number masked.
+constexpr unsigned LAG = 16;
 int lx[LAG];
 int ly[LAG];
 
@@ -138,20 +144,21 @@ void finish() {
 // '-' tests agree with those on the byte as a signed char. Inlined: it is
 // the inner loop of the edge intake.
 [[gnu::always_inline]] inline int read() {
-  uint32_t x = 0;
-  bool f = false;
+  // f records a minus sign as the factor that applies it: 1 while none has
+  // been seen, 2^32 - 1 (that is -1) after one. A multiplication costs less
+  // than a choice between x and -x.
+  uint32_t f = 1;
   int ch = getchar_unlocked();
-  while (ch < '0' || ch > '9') {
+  while (static_cast<unsigned>(ch - '0') > 9) {
     if (ch == EOF) ended();
-    if (ch == '-') f = true;
+    if (ch == '-') f = ~0U;
     ch = getchar_unlocked();
   }
-  while (ch >= '0' && ch <= '9') {
+  uint32_t x = static_cast<uint32_t>(ch - '0');
+  while (static_cast<unsigned>((ch = getchar_unlocked()) - '0') <= 9)
     x = x * 10 + static_cast<uint32_t>(ch - '0');
-    ch = getchar_unlocked();
-  }
   if (ch == EOF && std::ferror(stdin) != 0) ended();
-  return static_cast<int>(f ? 0U - x : x);
+  return static_cast<int>(x * f);
 }
 
 // ---------------------------------------------------------------------------
@@ -166,8 +173,6 @@ void add(int x, int y) {
   head[x] = tot;
 }
 
-// How many vertices ahead check fetches the records it will count.
-constexpr int AHEAD = 128;
 // Entries of far in a cache line of 64 bytes.
 constexpr int LINE = static_cast<int>(64 / sizeof far[0]);
 
@@ -180,8 +185,8 @@ constexpr int LINE = static_cast<int>(64 / sizeof far[0]);
 bool check() {
   top = bot = 0;
   for (int u = 1; u <= n; ++u) {
-    if (u + 2 * AHEAD <= n) __builtin_prefetch(&e[head[u + 2 * AHEAD]]);
-    if (u + AHEAD <= n) __builtin_prefetch(&e[e[head[u + AHEAD]].nxt]);
+    __builtin_prefetch(&e[head[u + 2 * AHEAD]]);
+    __builtin_prefetch(&e[e[head[u + AHEAD]].nxt]);
     int k = 0, x = 0;
     for (int i = head[u]; i != 0; i = e[i].nxt) {
       if (++k > 2) return false;
@@ -229,8 +234,10 @@ void dfs(int u) {
     q = v;
     v = nv;
     // A walk that runs out of path before it has gone half the way shows
-    // that the path has fewer than n vertices.
-    if (u == 0 || v == 0) {
+    // that the path has fewer than n vertices. Both walks run along the
+    // same path from its two ends, so they run out at the same step, and
+    // one of them tells.
+    if (u == 0) {
       m = lo - 1;
       return;
     }
@@ -252,7 +259,7 @@ void dfs(int u) {
 // ---------------------------------------------------------------------------
 
 // Records the pending edge in slot s of the ring.
-void pending(int s) {
+void pending(unsigned s) {
   add(lx[s], ly[s]);
   add(ly[s], lx[s]);
 }
@@ -263,19 +270,22 @@ void pending(int s) {
 // overlap with the reading instead of stalling it one at a time. The ring
 // records the edges in the order read, so they keep their record numbers.
 void edges() {
+  // v in 1..n, in one unsigned comparison.
+  auto label = [](int v) { return static_cast<uint32_t>(v) - 1 < static_cast<uint32_t>(n); };
   for (ed = 1; ed < n; ++ed) {
     int x = read();
     int y = read();
-    if (x < 1 || x > n || y < 1 || y > n)
-      die("test case %d, edge %d: label %d is outside 1..%d", tc, ed, x < 1 || x > n ? x : y, n);
+    if (!label(x) || !label(y))
+      die("test case %d, edge %d: label %d is outside 1..%d", tc, ed, label(x) ? y : x, n);
     __builtin_prefetch(&head[x], 1);
     __builtin_prefetch(&head[y], 1);
-    int s = ed % LAG;
-    if (ed > LAG) pending(s);
+    unsigned s = static_cast<unsigned>(ed) & (LAG - 1);
+    if (ed > static_cast<int>(LAG)) pending(s);
     lx[s] = x;
     ly[s] = y;
   }
-  for (int k = n > LAG ? n - LAG : 1; k < n; ++k) pending(k % LAG);
+  for (int k = n > static_cast<int>(LAG) ? n - static_cast<int>(LAG) : 1; k < n; ++k)
+    pending(static_cast<unsigned>(k) & (LAG - 1));
   ed = 0;
 }
 
