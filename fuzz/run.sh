@@ -3,8 +3,9 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 # Fuzzes tarvik with AFL++ for SECONDS (default 60) on JOBS cores (default
 # 1), then replays every input the campaign kept, its crashes and hangs
-# included, through fuzz/check.py. Exits non-zero on any crash, hang or
-# breach of what a run must do.
+# included, through fuzz/check.py, which holds each run to the model of
+# tests/model.py. Exits non-zero on any crash, hang, breach of what a run
+# must do, or difference from the model.
 #
 # Usage: fuzz/run.sh [SECONDS] [JOBS]; the campaign goes to build/fuzz/campaign
 # or to $TARVIK_FUZZ_WORK.
@@ -59,7 +60,7 @@ hangs=$(total saved_hangs)
 echo "fuzz: $seconds s on $jobs cores: $execs executions, $crashes crashes, $hangs hangs"
 
 mapfile -t kept < <(find "$work"/out/*/{queue,crashes,hangs} -type f -name 'id:*' | sort)
-echo "fuzz: replaying ${#kept[@]} kept inputs"
+echo "fuzz: replaying ${#kept[@]} kept inputs against the model"
 replay=0
 python3 "$root/fuzz/check.py" "$tarvik" "${kept[@]}" >"$work/replay.log" || replay=1
 tail -5 "$work/replay.log"

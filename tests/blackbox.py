@@ -11,6 +11,7 @@ import shutil
 import sys
 
 import harness
+import model
 import reference
 
 B = b"sfsdsdf\n"
@@ -122,11 +123,16 @@ def unprivileged():
 
 
 def check_cases(tarvik, table, status):
+    """Runs tarvik on every case of the table. The model, which the fuzz
+    replay trusts, must give the same outcome as the table."""
     failures = []
     for case in table:
         name, data, out = case[:3]
         err = case[3] if len(case) > 3 else None
         problems = harness.contract(harness.run(tarvik, data), status, out, err)
+        if data is not None:
+            m = model.outcome(data)
+            problems += ["model: " + p for p in harness.contract(m, status, out, err)]
         if problems:
             failures.append((name, problems))
     harness.report(failures, len(table))

@@ -17,6 +17,7 @@ import random
 import sys
 
 import harness
+import model
 import reference
 
 LIMIT = 299994
@@ -73,8 +74,15 @@ def layout(rng, cases, plain=False):
 
 
 def check(tarvik, name, rng, cases, slow_below=0, plain=False):
+    """tarvik on the cases laid out in bytes, against the reference; the
+    model, read from the same bytes, must agree with both."""
     want = reference.expected_output(cases, slow_below)
-    problems = harness.contract(harness.run(tarvik, layout(rng, cases, plain)), 0, want)
+    data = layout(rng, cases, plain)
+    m = model.outcome(data)
+    r = harness.run(tarvik, data)
+    problems = harness.contract(r, 0, want) + model.differences(r, m)
+    if (m.status, m.out, m.err) != (0, want, b""):
+        problems.append("the model disagrees with the reference")
     return [(name, problems)] if problems else []
 
 
