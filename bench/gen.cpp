@@ -3,13 +3,15 @@
 //
 // gen - writes a deterministic benchmark input for tarvik to stdout.
 //
-// Usage: gen KIND VERTICES
+// Usage: gen KIND VERTICES [LENGTH]
 //   mixed  30% of the vertices in paths of 299994, 30% in paths of 2..1000,
 //          20% in paths of 1000..100000, 20% in other trees of up to 50000
 //   tiny   test cases of 2..4 vertices, paths and stars
 //   max    paths of 299994 vertices only
+//   paths  paths of LENGTH vertices only
 // Labels are shuffled and edges come in random order and direction, one
-// "x y" line each.
+// "x y" line each. The number of vertices written, which falls short of
+// VERTICES by less than the smallest test case, goes to stderr.
 
 #include <algorithm>
 #include <cstdint>
@@ -85,10 +87,11 @@ void write_case(const Case &c) {
   if (out.size() > (1 << 20)) flush();
 }
 
-// Adds cases of size lo..hi until they hold about budget vertices.
+// Adds cases of size lo..hi, none larger than what is left of budget
+// vertices, until less than lo is left.
 void fill(std::vector<Case> &cases, int64_t budget, int lo, int hi, bool path) {
-  while (budget > 0) {
-    Case c{between(lo, hi), path};
+  while (budget >= lo) {
+    Case c{between(lo, static_cast<int>(std::min<int64_t>(hi, budget))), path};
     cases.push_back(c);
     budget -= c.n;
   }
@@ -97,8 +100,8 @@ void fill(std::vector<Case> &cases, int64_t budget, int lo, int hi, bool path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fputs("usage: gen mixed|tiny|max VERTICES\n", stderr);
+  if (argc < 3 || argc > 4 || (argc == 4) != (std::strcmp(argv[1], "paths") == 0)) {
+    std::fputs("usage: gen mixed|tiny|max VERTICES, or gen paths VERTICES LENGTH\n", stderr);
     return 2;
   }
   const char *kind = argv[1];
@@ -117,6 +120,13 @@ int main(int argc, char **argv) {
     }
   } else if (std::strcmp(kind, "max") == 0) {
     fill(cases, v, LIMIT, LIMIT, true);
+  } else if (std::strcmp(kind, "paths") == 0) {
+    int length = std::atoi(argv[3]);
+    if (length < 2 || length > LIMIT) {
+      std::fprintf(stderr, "gen: path length %s is outside 2..%d\n", argv[3], LIMIT);
+      return 2;
+    }
+    fill(cases, v, length, length, true);
   } else {
     std::fprintf(stderr, "gen: unknown kind %s\n", kind);
     return 2;
@@ -125,8 +135,13 @@ int main(int argc, char **argv) {
     std::swap(cases[i - 1], cases[static_cast<size_t>(below(static_cast<int>(i)))]);
   number(static_cast<int>(cases.size()));
   out += '\n';
-  for (const Case &c : cases) write_case(c);
+  int64_t total = 0;
+  for (const Case &c : cases) {
+    write_case(c);
+    total += c.n;
+  }
   flush();
+  std::fprintf(stderr, "%lld\n", static_cast<long long>(total));
   if (std::fclose(stdout) != 0) {
     std::perror("gen: write");
     return 1;

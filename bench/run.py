@@ -4,6 +4,7 @@
 """Benchmark: tarvik against the read bound on generated inputs.
 
 Usage: bench/run.py [--runs K] [--inputs mixed,max,...] [--against REV] [--cpu C]
+                    [--count | --growth | --plot FILE]
 
 Builds the bench preset (Release), generates the inputs once into
 $XDG_CACHE_HOME/tarvik-bench (~/.cache by default), then runs the bound
@@ -12,16 +13,30 @@ per input the median wall time, MB/s, ns per vertex, the ratio of
 tarvik to the bound, and the peak RSS of each.
 
 With --against REV, the tarvik of commit REV is built in a folder of its
-own (build/against/REV) and timed in the same rounds, alternately with
-the others. Before timing, both must write the same output on every
-input; the table then gives each build's ratio to REV's as well.
+own (build/against/REV) and measured in the same rounds, alternately with
+the others. Before measuring, both must write the same output on every
+input; the tables then give tarvik's ratio to REV's as well.
 
 With --cpu C, every timed run is bound to CPU C, so that no run loses its
 caches to a move between cores halfway.
+
+With --count, nothing is timed: each program runs once on each input
+under valgrind's cachegrind, which counts instructions, data reads and
+writes, and simulates the caches: first-level data misses, and
+last-level misses with the machine's last level and with one of 8 MiB.
+The counts are the same in every run of the same binary on the same
+input, whatever else the machine is doing. The runs go in parallel.
+
+With --growth, two series are timed and counted instead: the mixed blend
+at 1M to 16M vertices, and paths of one length, 100 to 299994 vertices,
+at the same total. --plot FILE does the same and draws both series to
+FILE (PNG or SVG, by its suffix) with matplotlib.
 """
 
 import argparse
+import concurrent.futures
 import hashlib
+import json
 import os
 import shutil
 import statistics
@@ -33,13 +48,26 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
 
-# name: (generator kind, vertices)
+# name: (generator arguments, vertices)
 INPUTS = {
-    "mixed": ("mixed", 20_000_000),
-    "mixed-10M": ("mixed", 10_000_000),
-    "tiny": ("tiny", 6_000_000),
-    "max": ("max", 12_000_000),
+    "mixed": (["mixed"], 20_000_000),
+    "mixed-10M": (["mixed"], 10_000_000),
+    "tiny": (["tiny"], 6_000_000),
+    "max": (["max"], 12_000_000),
 }
+GROWTH_MIXED = [f"mixed-{m}M" for m in (1, 2, 4, 8, 16)]
+PATH_TOTAL = 16 * 299_994
+PATH_LENGTHS = [100, 1000, 10_000, 100_000, 299_994]
+GROWTH_PATHS = [f"paths-{k}" for k in PATH_LENGTHS]
+for m in (1, 2, 4, 8, 16):
+    INPUTS[f"mixed-{m}M"] = (["mixed"], m * 1_000_000)
+for k in PATH_LENGTHS:
+    INPUTS[f"paths-{k}"] = (["paths"], PATH_TOTAL, str(k))
+
+# The events of cachegrind shown, after its names.
+SHOWN = [("instructions", lambda c: c["Ir"]), ("data reads", lambda c: c["Dr"]),
+         ("data writes", lambda c: c["Dw"]), ("D1 misses", lambda c: c["D1mr"] + c["D1mw"])]
+SMALL_LL = "8388608,16,64"
 
 
 def build():
@@ -71,17 +99,23 @@ def build_rev(rev):
 
 
 def cached(name):
-    kind, vertices = INPUTS[name]
+    """Generates input name once; returns its folder, the number of vertices
+    it holds, and its size in bytes."""
+    args, vertices = INPUTS[name][0], INPUTS[name][1]
     base = os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache")
     folder = os.path.join(base, "tarvik-bench", f"{name}-{vertices}")
     path = os.path.join(folder, "tarvik.in")
-    if not os.path.exists(path):
+    held = os.path.join(folder, "vertices")
+    if not os.path.exists(held):
         os.makedirs(folder, exist_ok=True)
-        with open(path + ".part", "wb") as f:
-            subprocess.run([os.path.join(BUILD, "bench", "gen"), kind, str(vertices)],
-                           stdout=f, check=True)
-        os.replace(path + ".part", path)
-    return folder, vertices, os.path.getsize(path)
+        with open(path, "wb") as f:
+            p = subprocess.run([os.path.join(BUILD, "bench", "gen"), args[0], str(vertices),
+                                *INPUTS[name][2:]], stdout=f, stderr=subprocess.PIPE, check=True)
+        with open(held + ".part", "w") as f:
+            f.write(p.stderr.decode())
+        os.replace(held + ".part", held)
+    with open(held) as f:
+        return folder, int(f.read()), os.path.getsize(path)
 
 
 def digest(binary, folder):
@@ -94,6 +128,11 @@ def digest(binary, folder):
     if p.returncode != 0:
         sys.exit(f"run.py: {binary} failed in {folder}")
     return h.hexdigest()
+
+
+def same_output(programs, folder, name):
+    if len(programs) > 2 and digest(programs[1][1], folder) != digest(programs[2][1], folder):
+        sys.exit(f"run.py: tarvik and {programs[2][0]} write different output on {name}")
 
 
 def timed(binary, folder, cpu):
@@ -111,49 +150,200 @@ def timed(binary, folder, cpu):
     return float(seconds), int(rss)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--inputs", default=",".join(INPUTS))
-    ap.add_argument("--against", metavar="REV", help="also time the tarvik of commit REV")
-    ap.add_argument("--cpu", type=int, metavar="C", help="bind every timed run to CPU C")
-    args = ap.parse_args()
-    build()
-    programs = [("bound", os.path.join(BUILD, "bench", "bound")),
-                ("tarvik", os.path.join(BUILD, "tarvik"))]
-    if args.against:
-        programs.append((args.against[:7], build_rev(args.against)))
-    names = [p for p, _ in programs]
-    other = names[2] if args.against else None
-    print(f"{'input':<10} {'MB':>6} {'program':<7} {'median s':>9} {'MB/s':>7} "
+def time_input(programs, folder, runs, cpu):
+    """Median seconds and peak RSS of each program over runs alternating rounds."""
+    times = {p: [] for p, _ in programs}
+    rss = {p: 0 for p, _ in programs}
+    for _ in range(runs):
+        for prog, binary in programs:
+            t, r = timed(binary, folder, cpu)
+            times[prog].append(t)
+            rss[prog] = max(rss[prog], r)
+    return {p: statistics.median(v) for p, v in times.items()}, rss
+
+
+def machine_caches():
+    """This machine's caches from sysfs, {name: "size,associativity,line"}
+    for I1, D1, L2 where there is a third level, and LL, the last; empty
+    where sysfs has none."""
+    caches, top = {}, 0
+    base = "/sys/devices/system/cpu/cpu0/cache"
+    indices = [i for i in os.listdir(base) if i.startswith("index")] if os.path.isdir(base) else []
+    for index in sorted(indices):
+        def read(field, index=index):
+            with open(os.path.join(base, index, field)) as f:
+                return f.read().strip()
+        size = int(read("size").rstrip("K")) * 1024
+        spec = f"{size},{read('ways_of_associativity')},{read('coherency_line_size')}"
+        level, kind = int(read("level")), read("type")
+        if level == 1:
+            caches["I1" if kind == "Instruction" else "D1"] = spec
+        elif level > top:
+            if top == 2:
+                caches["L2"] = caches["LL"]
+            top, caches["LL"] = level, spec
+    return caches
+
+
+def size_text(spec):
+    """'32 MiB' for the cache spec '33554432,16,64'."""
+    size = int(spec.split(",")[0]) // 1024
+    return f"{size // 1024} MiB" if size >= 1024 else f"{size} KiB"
+
+
+def kib(spec):
+    return f"{size_text(spec)} {spec.split(',')[1]}-way"
+
+
+def count(binary, folder, caches, ll):
+    """cachegrind's totals of one run in folder, with the last level ll."""
+    with tempfile.TemporaryDirectory(prefix="tarvik-count-") as tmp:
+        out = os.path.join(tmp, "cachegrind.out")
+        sim = [f"--{k}={caches[k]}" for k in ("I1", "D1") if k in caches] + [f"--LL={ll}"]
+        # A fixed environment: its size moves the stack, and with it the
+        # simulated misses.
+        p = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=yes", *sim,
+                            f"--cachegrind-out-file={out}", binary], cwd=folder,
+                           env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"},
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE)
+        if p.returncode != 0:
+            sys.exit(f"run.py: cachegrind of {binary} failed in {folder}: {p.stderr.decode()}")
+        with open(out) as f:
+            lines = f.read().splitlines()
+    events = next(line.split()[1:] for line in lines if line.startswith("events:"))
+    summary = next(line.split()[1:] for line in lines if line.startswith("summary:"))
+    return dict(zip(events, map(int, summary)))
+
+
+def count_all(jobs):
+    """Runs count(*job) for every job, in parallel; returns the results in order."""
+    workers = os.cpu_count() or 1
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        return list(pool.map(lambda job: count(*job), jobs))
+
+
+def print_timed(names, programs, runs, cpu):
+    other = programs[2][0] if len(programs) > 2 else None
+    print(f"{'input':<12} {'MB':>6} {'program':<7} {'median s':>9} {'MB/s':>7} "
           f"{'ns/vertex':>9} {'ratio':>6}" + (f" {'vs ' + other:>10}" if other else "")
           + f" {'RSS KiB':>8}")
-    medians = {}
-    for name in args.inputs.split(","):
+    for name in names:
         folder, vertices, size = cached(name)
-        if other and digest(programs[1][1], folder) != digest(programs[2][1], folder):
-            sys.exit(f"run.py: tarvik and {other} write different output on {name}")
-        times = {p: [] for p in names}
-        rss = {p: 0 for p in names}
-        for _ in range(args.runs):
-            for prog, binary in programs:
-                t, r = timed(binary, folder, args.cpu)
-                times[prog].append(t)
-                rss[prog] = max(rss[prog], r)
-        med = {k: statistics.median(v) for k, v in times.items()}
-        medians[name] = med
-        for prog in names:
+        same_output(programs, folder, name)
+        med, rss = time_input(programs, folder, runs, cpu)
+        for prog, _ in programs:
             t = med[prog]
             ratio = f"{t / med['bound']:.2f}" if prog != "bound" else ""
             vs = ""
             if other:
                 vs = f" {t / med[other]:>10.3f}" if prog == "tarvik" else f" {'':>10}"
-            print(f"{name:<10} {size / 1e6:>6.0f} {prog:<7} {t:>9.3f} {size / 1e6 / t:>7.0f} "
-                  f"{t * 1e9 / vertices:>9.2f} {ratio:>6}{vs} {rss[prog]:>8}")
-    if "mixed" in medians and "mixed-10M" in medians:
-        for prog in names:
-            growth = medians["mixed"][prog] / medians["mixed-10M"][prog]
-            print(f"growth of {prog} from mixed-10M to mixed (twice the vertices): {growth:.2f}")
+            print(f"{name:<12} {size / 1e6:>6.0f} {prog:<7} {t:>9.3f} {size / 1e6 / t:>7.0f} "
+                  f"{t * 1e9 / vertices:>9.2f} {ratio:>6}{vs} {rss[prog]:>8}", flush=True)
+
+
+def print_counted(names, programs):
+    caches = machine_caches()
+    lls = [caches.get("LL", SMALL_LL), SMALL_LL]
+    print("cachegrind, " + ", ".join(f"{k} {kib(caches[k])}" for k in ("I1", "D1") if k in caches)
+          + f"; LL {kib(lls[0])} (this machine's) and {kib(lls[1])}; 64-byte lines")
+    for name in names:
+        same_output(programs, cached(name)[0], name)
+    jobs = [(binary, cached(name)[0], caches, ll)
+            for name in names for _, binary in programs for ll in lls]
+    results = iter(count_all(jobs))
+    names_p = [p for p, _ in programs]
+    head = f"{'input':<12} {'event':<16}" + "".join(f" {p + '/v':>10}" for p in names_p)
+    head += f" {'/bound':>7}" + (f" {'/' + names_p[2]:>9}" if len(names_p) > 2 else "")
+    head += "".join(f" {p + ' total':>16}" for p in names_p)
+    print(head)
+    for name in names:
+        vertices = cached(name)[1]
+        got = {p: [next(results) for _ in lls] for p in names_p}
+        shown = [(label, lambda runs, f=f: f(runs[0])) for label, f in SHOWN]
+        shown += [(f"LL misses {size_text(ll)}",
+                   lambda runs, i=i: runs[i]["DLmr"] + runs[i]["DLmw"]) for i, ll in enumerate(lls)]
+        for label, value in shown:
+            v = {p: value(got[p]) for p in names_p}
+            line = f"{name:<12} {label:<16}" + "".join(f" {v[p] / vertices:>10.3f}" for p in names_p)
+            line += f" {v['tarvik'] / v['bound']:>7.3f}" if v["bound"] else f" {'':>7}"
+            if len(names_p) > 2:
+                line += f" {v['tarvik'] / v[names_p[2]]:>9.3f}" if v[names_p[2]] else f" {'':>9}"
+            line += "".join(f" {v[p]:>16,}" for p in names_p)
+            print(line, flush=True)
+
+
+def growth(programs, runs, cpu, plot):
+    caches = machine_caches()
+    ll = caches.get("LL", SMALL_LL)
+    names = GROWTH_MIXED + GROWTH_PATHS
+    for name in names:
+        same_output(programs, cached(name)[0], name)
+    jobs = [(binary, cached(name)[0], caches, ll) for name in names for _, binary in programs]
+    counts = iter(count_all(jobs))
+    data = {"caches": {k: kib(v) for k, v in caches.items()}, "programs": [p for p, _ in programs],
+            "series": {"mixed": [], "paths": []}}
+    names_p = data["programs"]
+    print(f"{'input':<14} {'vertices':>10}" + "".join(f" {p + ' ns/v':>12}" for p in names_p)
+          + "".join(f" {p + ' Ir/v':>12}" for p in names_p)
+          + "".join(f" {p + ' D1/v':>12}" for p in names_p))
+    for name in names:
+        folder, vertices, _ = cached(name)
+        med, _ = time_input(programs, folder, runs, cpu)
+        got = {p: next(counts) for p in names_p}
+        point = {"name": name, "vertices": vertices,
+                 "length": int(name.split("-")[1]) if name in GROWTH_PATHS else None,
+                 "ns": {p: med[p] * 1e9 / vertices for p in names_p},
+                 "ir": {p: got[p]["Ir"] / vertices for p in names_p},
+                 "d1": {p: (got[p]["D1mr"] + got[p]["D1mw"]) / vertices for p in names_p}}
+        data["series"]["paths" if point["length"] else "mixed"].append(point)
+        print(f"{name:<14} {vertices:>10}" + "".join(f" {point['ns'][p]:>12.2f}" for p in names_p)
+              + "".join(f" {point['ir'][p]:>12.1f}" for p in names_p)
+              + "".join(f" {point['d1'][p]:>12.3f}" for p in names_p), flush=True)
+    if plot:
+        draw(data, plot)
+
+
+def draw(data, path):
+    """Draws the growth series with bench/plot.py, run by a Python that has
+    matplotlib: this one, or Debian's own."""
+    script = os.path.join(ROOT, "bench", "plot.py")
+    for python in (sys.executable, "/usr/bin/python3"):
+        if subprocess.run([python, "-c", "import matplotlib"], stderr=subprocess.DEVNULL).returncode == 0:
+            subprocess.run([python, script, path], input=json.dumps(data).encode(), check=True)
+            print(f"run.py: drew {path}")
+            return
+    sys.exit("run.py: no Python here imports matplotlib (Debian's python3-matplotlib)")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--inputs", default="mixed,mixed-10M,tiny,max")
+    ap.add_argument("--against", metavar="REV", help="also measure the tarvik of commit REV")
+    ap.add_argument("--cpu", type=int, metavar="C", help="bind every timed run to CPU C")
+    mode = ap.add_mutually_exclusive_group()
+    mode.add_argument("--count", action="store_true", help="count under cachegrind, not time")
+    mode.add_argument("--growth", action="store_true", help="time and count the growth series")
+    mode.add_argument("--plot", metavar="FILE", help="as --growth, and draw them to FILE")
+    args = ap.parse_args()
+    names = args.inputs.split(",")
+    unknown = [n for n in names if n not in INPUTS]
+    if unknown:
+        sys.exit(f"run.py: unknown input {unknown[0]}; the inputs are {', '.join(INPUTS)}")
+    if (args.count or args.growth or args.plot) and not shutil.which("valgrind"):
+        sys.exit("run.py: counting needs valgrind (Debian's valgrind)")
+    build()
+    programs = [("bound", os.path.join(BUILD, "bench", "bound")),
+                ("tarvik", os.path.join(BUILD, "tarvik"))]
+    if args.against:
+        programs.append((args.against[:7], build_rev(args.against)))
+    if args.count:
+        print_counted(names, programs)
+    elif args.growth or args.plot:
+        growth(programs, args.runs, args.cpu, args.plot)
+    else:
+        print_timed(names, programs, args.runs, args.cpu)
 
 
 if __name__ == "__main__":
