@@ -64,9 +64,9 @@ constexpr int AHEAD = 128;
 
 // head[u], u in 1..n: index in e of the newest record of u's list, 0 when u
 // has none. A list runs head[u] -> nxt -> ... -> 0, newest record first, and
-// its length is the number of u's edges. Entries above n hold 0 or records
-// of earlier test cases, indices in e all the same; the 2 * AHEAD beyond the
-// largest n let check fetch ahead without testing for the end.
+// its length is the number of u's edges. Entries above n are left from
+// earlier test cases, 0 or an index in e all the same; the 2 * AHEAD beyond
+// the largest n let check fetch ahead without testing for the end.
 int head[N + 2 * AHEAD];
 
 int tot;  // records of the current test case, 0..2(n - 1)
@@ -80,12 +80,17 @@ alignas(64) int far[N];
 int a[N];  // a[p]: vertex at path position p, p in 1..n after the walk
 int m;     // positions of a that hold the path from the walk's start, 0..n
 
-// lx[s], ly[s]: the ends of the edge ed with ed % LAG == s, read but not yet
-// recorded in the lists; at most the last LAG edges read are pending. LAG is
-// a power of two, so the slot is the edge number masked.
-constexpr unsigned LAG = 16;
+// lx[s], ly[s]: the ends of the edge ed with slot(ed) == s, read but not
+// yet recorded in the lists; at most the last LAG edges read are pending.
+constexpr int LAG = 16;
 int lx[LAG];
 int ly[LAG];
+
+// The slot of edge k in the ring: k modulo LAG, a mask as LAG is a power
+// of two.
+inline unsigned slot(int k) {
+  return static_cast<unsigned>(k) & (LAG - 1);
+}
 
 int cas;       // test cases still to run
 int n;         // vertex count of the current test case
@@ -279,13 +284,12 @@ void edges() {
       die("test case %d, edge %d: label %d is outside 1..%d", tc, ed, label(x) ? y : x, n);
     __builtin_prefetch(&head[x], 1);
     __builtin_prefetch(&head[y], 1);
-    unsigned s = static_cast<unsigned>(ed) & (LAG - 1);
-    if (ed > static_cast<int>(LAG)) pending(s);
+    unsigned s = slot(ed);
+    if (ed > LAG) pending(s);
     lx[s] = x;
     ly[s] = y;
   }
-  for (int k = n > static_cast<int>(LAG) ? n - static_cast<int>(LAG) : 1; k < n; ++k)
-    pending(static_cast<unsigned>(k) & (LAG - 1));
+  for (int k = n > LAG ? n - LAG : 1; k < n; ++k) pending(slot(k));
   ed = 0;
 }
 
