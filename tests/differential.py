@@ -74,13 +74,12 @@ def layout(rng, cases, plain=False):
 
 
 def check(tarvik, name, rng, cases, slow_below=0, plain=False):
-    """tarvik on the cases laid out in bytes, against the reference; the
-    model, read from the same bytes, must agree with both."""
+    """tarvik on the cases laid out in bytes, against the reference. The
+    model, which reads the same bytes, must agree with the reference."""
     want = reference.expected_output(cases, slow_below)
     data = layout(rng, cases, plain)
+    problems = harness.contract(harness.run(tarvik, data), 0, want)
     m = model.outcome(data)
-    r = harness.run(tarvik, data)
-    problems = harness.contract(r, 0, want) + model.differences(r, m)
     if (m.status, m.out, m.err) != (0, want, b""):
         problems.append("the model disagrees with the reference")
     return [(name, problems)] if problems else []
