@@ -64,9 +64,6 @@ for m in (1, 2, 4, 8, 16):
 for k in PATH_LENGTHS:
     INPUTS[f"paths-{k}"] = (["paths"], PATH_TOTAL, str(k))
 
-# The events of cachegrind shown, after its names.
-SHOWN = [("instructions", lambda c: c["Ir"]), ("data reads", lambda c: c["Dr"]),
-         ("data writes", lambda c: c["Dw"]), ("D1 misses", lambda c: c["D1mr"] + c["D1mw"])]
 SMALL_LL = "8388608,16,64"
 
 
@@ -174,25 +171,25 @@ def machine_caches():
             with open(os.path.join(base, index, field)) as f:
                 return f.read().strip()
         size = int(read("size").rstrip("K")) * 1024
-        spec = f"{size},{read('ways_of_associativity')},{read('coherency_line_size')}"
+        geometry = f"{size},{read('ways_of_associativity')},{read('coherency_line_size')}"
         level, kind = int(read("level")), read("type")
         if level == 1:
-            caches["I1" if kind == "Instruction" else "D1"] = spec
+            caches["I1" if kind == "Instruction" else "D1"] = geometry
         elif level > top:
             if top == 2:
                 caches["L2"] = caches["LL"]
-            top, caches["LL"] = level, spec
+            top, caches["LL"] = level, geometry
     return caches
 
 
-def size_text(spec):
-    """'32 MiB' for the cache spec '33554432,16,64'."""
-    size = int(spec.split(",")[0]) // 1024
+def size_text(geometry):
+    """'32 MiB' for the cache geometry '33554432,16,64': size, ways, line."""
+    size = int(geometry.split(",")[0]) // 1024
     return f"{size // 1024} MiB" if size >= 1024 else f"{size} KiB"
 
 
-def kib(spec):
-    return f"{size_text(spec)} {spec.split(',')[1]}-way"
+def cache_text(geometry):
+    return f"{size_text(geometry)} {geometry.split(',')[1]}-way"
 
 
 def count(binary, folder, caches, ll):
@@ -242,11 +239,21 @@ def print_timed(names, programs, runs, cpu):
                   f"{t * 1e9 / vertices:>9.2f} {ratio:>6}{vs} {rss[prog]:>8}", flush=True)
 
 
+def events(runs, lls):
+    """(label, total) of every event shown, from one program's runs on one
+    input, a run for each last level in lls."""
+    first = runs[0]
+    shown = [("instructions", first["Ir"]), ("data reads", first["Dr"]),
+             ("data writes", first["Dw"]), ("D1 misses", first["D1mr"] + first["D1mw"])]
+    return shown + [(f"LL misses {size_text(ll)}", r["DLmr"] + r["DLmw"])
+                    for r, ll in zip(runs, lls)]
+
+
 def print_counted(names, programs):
     caches = machine_caches()
     lls = [caches.get("LL", SMALL_LL), SMALL_LL]
-    print("cachegrind, " + ", ".join(f"{k} {kib(caches[k])}" for k in ("I1", "D1") if k in caches)
-          + f"; LL {kib(lls[0])} (this machine's) and {kib(lls[1])}; 64-byte lines")
+    print("cachegrind, " + ", ".join(f"{k} {cache_text(caches[k])}" for k in ("I1", "D1") if k in caches)
+          + f"; LL {cache_text(lls[0])} (this machine's) and {cache_text(lls[1])}; 64-byte lines")
     for name in names:
         same_output(programs, cached(name)[0], name)
     jobs = [(binary, cached(name)[0], caches, ll)
@@ -259,12 +266,9 @@ def print_counted(names, programs):
     print(head)
     for name in names:
         vertices = cached(name)[1]
-        got = {p: [next(results) for _ in lls] for p in names_p}
-        shown = [(label, lambda runs, f=f: f(runs[0])) for label, f in SHOWN]
-        shown += [(f"LL misses {size_text(ll)}",
-                   lambda runs, i=i: runs[i]["DLmr"] + runs[i]["DLmw"]) for i, ll in enumerate(lls)]
-        for label, value in shown:
-            v = {p: value(got[p]) for p in names_p}
+        got = {p: events([next(results) for _ in lls], lls) for p in names_p}
+        for row, (label, _) in enumerate(got["bound"]):
+            v = {p: got[p][row][1] for p in names_p}
             line = f"{name:<12} {label:<16}" + "".join(f" {v[p] / vertices:>10.3f}" for p in names_p)
             line += f" {v['tarvik'] / v['bound']:>7.3f}" if v["bound"] else f" {'':>7}"
             if len(names_p) > 2:
@@ -281,7 +285,7 @@ def growth(programs, runs, cpu, plot):
         same_output(programs, cached(name)[0], name)
     jobs = [(binary, cached(name)[0], caches, ll) for name in names for _, binary in programs]
     counts = iter(count_all(jobs))
-    data = {"caches": {k: kib(v) for k, v in caches.items()}, "programs": [p for p, _ in programs],
+    data = {"caches": {k: cache_text(v) for k, v in caches.items()}, "programs": [p for p, _ in programs],
             "series": {"mixed": [], "paths": []}}
     names_p = data["programs"]
     print(f"{'input':<14} {'vertices':>10}" + "".join(f" {p + ' ns/v':>12}" for p in names_p)
