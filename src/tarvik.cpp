@@ -29,12 +29,14 @@
 // three or more edges is not an error: that test case gets its count line
 // only. Standard output that cannot be written is an error too.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
@@ -112,14 +114,28 @@ char obuf[1 << 16];  // and for the output
 // Errors and output
 // ---------------------------------------------------------------------------
 
+// Writes "tarvik: ", the message and a line end to stderr in one write(2),
+// and exits with status 1. One write of at most PIPE_BUF bytes (4096 on
+// Linux, 512 at least by POSIX) reaches a pipe whole, and so does any write
+// to a file opened for appending: runs that share one stderr cannot tear
+// each other's lines. The 256 bytes of line hold every message, the longest
+// being some 100 bytes; a longer one would be cut short, its line end kept.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void die(const char *fmt, ...) {
   std::fflush(stdout);  // keep the lines written so far ahead of the error
-  std::fputs("tarvik: ", stderr);
+  char line[256] = "tarvik: ";
+  constexpr size_t pre = sizeof "tarvik: " - 1;
   va_list ap;
   va_start(ap, fmt);
-  std::vfprintf(stderr, fmt, ap);
+  int k = std::vsnprintf(line + pre, sizeof line - pre, fmt, ap);
   va_end(ap);
-  std::fputc('\n', stderr);
+  size_t len = pre + (k < 0 ? 0 : std::min(static_cast<size_t>(k), sizeof line - pre - 2));
+  line[len++] = '\n';
+  for (size_t done = 0; done < len;) {
+    ssize_t w = write(STDERR_FILENO, line + done, len - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
   std::exit(1);
 }
 

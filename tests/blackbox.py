@@ -162,6 +162,11 @@ def output_errors(tarvik):
         ("full disk on a large output", harness.run(
             tarvik, b"100000 " + b"1 " * 100000, stdout="/dev/full"),
          1, None, r"cannot write output"),
+        # Past the first 64 KiB the output fails while the run goes on; the
+        # error is the output's, not the input's end that comes later.
+        ("full disk, then the input ends", harness.run(
+            tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full"),
+         1, None, r"^tarvik: cannot write output: No space left on device$"),
     ]
     # Root reads a file whatever its mode, so root runs this one as nobody.
     user = None

@@ -4,6 +4,7 @@
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -11,6 +12,10 @@ import tempfile
 
 # A hang fails the test instead of stalling the suite.
 TIMEOUT = int(os.environ.get("TARVIK_TEST_TIMEOUT", "120"))
+
+# The command that runs a tarvik built for another machine, such as
+# "qemu-s390x -L /usr/s390x-linux-gnu"; empty for a native build.
+EMULATOR = shlex.split(os.environ.get("TARVIK_EMULATOR", ""))
 
 
 class Run:
@@ -20,13 +25,19 @@ class Run:
         self.err = err
 
 
-def run(tarvik, data, stdout=None, setup=None, user=None):
+def command(tarvik):
+    """The argv that runs the program at path tarvik."""
+    return EMULATOR + [os.path.abspath(tarvik)]
+
+
+def run(tarvik, data, stdout=None, setup=None, user=None, env=None):
     """Runs tarvik with data as tarvik.in (None: no such file).
 
     setup(folder) may prepare the folder further; stdout may name a file
     to bind standard output to instead of a pipe. user, a pair of numeric
     user and group ids, runs a copy of tarvik in the folder under those ids
-    instead, by setpriv; the folder is then open to every user.
+    instead, by setpriv; the folder is then open to every user. env adds
+    variables to the environment.
     """
     with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
         if data is not None:
@@ -34,17 +45,19 @@ def run(tarvik, data, stdout=None, setup=None, user=None):
                 f.write(data)
         if setup is not None:
             setup(folder)
-        argv = [os.path.abspath(tarvik)]
+        argv = command(tarvik)
         if user is not None:
             # The build tree may lie where the user cannot reach it.
-            argv = [os.path.join(folder, "tarvik")]
-            shutil.copy2(tarvik, argv[0])
+            copy = os.path.join(folder, "tarvik")
+            shutil.copy2(tarvik, copy)
             os.chmod(folder, 0o755)
-            argv = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups"] + argv
+            argv = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups"]
+            argv += command(copy)
         sink = open(stdout, "wb") if stdout else subprocess.PIPE
         try:
-            p = subprocess.run(argv, cwd=folder, stdin=subprocess.DEVNULL,
-                               stdout=sink, stderr=subprocess.PIPE, timeout=TIMEOUT)
+            p = subprocess.run(argv, cwd=folder, stdin=subprocess.DEVNULL, stdout=sink,
+                               stderr=subprocess.PIPE, timeout=TIMEOUT,
+                               env=dict(os.environ, **env) if env else None)
         except subprocess.TimeoutExpired:
             return Run("hung", b"", b"")
         finally:

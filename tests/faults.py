@@ -1,0 +1,147 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
+"""Faults from outside: a read of tarvik.in that fails, and many runs that
+fail at once into one stderr.
+
+Usage: faults.py TARVIK read PRELOAD
+       faults.py TARVIK shared_stderr
+
+read: the preload built from readfault.cpp makes every read of tarvik.in
+fail with EIO once its first K bytes are read. A number that touches byte
+K is then unfinished, so the run must end as the model ends on the input
+cut before that number: its stdout, then "tarvik.in: Input/output error"
+where the model finds the input ended; and status 0 where the numbers
+before byte K are all the run needs. A PRELOAD of "-" means it could not
+be built here, and the group is skipped.
+
+shared_stderr: 15 runs at once, several rounds, write their errors into
+one pipe, as under xargs -P: every line must be exactly one of the
+messages, none torn or joined to another.
+"""
+
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+import differential
+import harness
+import model
+
+SKIP = 77
+EIO = b"tarvik: tarvik.in: Input/output error\n"
+
+
+def digit(byte):
+    return 0x30 <= byte <= 0x39
+
+
+def expected(data, k):
+    """The model's run when reading fails after byte k of data."""
+    j = min(k, len(data))
+    while j > 0 and digit(data[j - 1]):
+        j -= 1
+    m = model.outcome(data[:j])
+    if b"input ends" in m.err:
+        m.err = EIO
+    return m
+
+
+def boundary_input():
+    """A path of 30000 vertices in mixed separators, padded in front so
+    that one number's last digit is byte 65535: the fault then falls
+    between two reads of 64 KiB, right after a digit."""
+    rng = random.Random(65536)
+    base = differential.layout(rng, [(30000, differential.random_path(rng, 30000))])
+    i = max(i for i in range(1, 65537) if digit(base[i - 1]) and not digit(base[i]))
+    return b" " * (65536 - i) + base
+
+
+def read_faults(tarvik, preload):
+    if preload == "-":
+        print("SKIP: the read-fault preload is built on Linux for x86-64 and AArch64 only")
+        sys.exit(SKIP)
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    # The sanitizer runtime wants to come first among the loaded
+    # libraries; the preload does not touch what it checks.
+    env = {"LD_PRELOAD": preload,
+           "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
+    with open(os.path.join(os.path.dirname(__file__), "..", "example", "tarvik.in"), "rb") as f:
+        example = f.read()
+    big = boundary_input()
+    inside = next(k for k in range(1000, len(big)) if digit(big[k - 1]) and digit(big[k]))
+    after = next(k for k in range(1000, len(big)) if digit(big[k - 1]) and not digit(big[k]))
+    cases = [(f"example, fault after byte {k}", example, k) for k in range(len(example) + 2)]
+    cases += [(f"large input, {what}", big, k) for what, k in [
+        ("fault at the start", 0),
+        ("fault inside a number", inside),
+        ("fault right after a number's last digit", after),
+        ("fault at 64 KiB, right after a digit", 65536),
+        ("fault one byte past 64 KiB", 65537),
+        ("fault at the end less one", len(big) - 1),
+        ("fault at the end", len(big)),
+    ]]
+    failures = []
+    for name, data, k in cases:
+        r = harness.run(tarvik, data, env=dict(env, TARVIK_READFAULT_AT=str(k)))
+        problems = harness.breaches(r) or model.differences(r, expected(data, k))
+        if problems:
+            failures.append((name, problems))
+    harness.report(failures, len(cases))
+
+
+COPIES = 15
+ROUNDS = 20
+
+
+def failing_input(i):
+    """A path of 200000 vertices that ends at edge 100001 + i: a run of some
+    milliseconds that then fails with a message of its own."""
+    edges = 100000 + i
+    return b"1\n200000\n" + b"".join(b"%d %d\n" % (v, v + 1) for v in range(1, edges + 1))
+
+
+def shared_stderr(tarvik):
+    inputs = [failing_input(i) for i in range(COPIES)]
+    want = sorted(f"tarvik: tarvik.in: input ends inside the edges of test case 1, "
+                  f"at edge {100001 + i}" for i in range(COPIES))
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="tarvik-") as top:
+        folders = []
+        for i, data in enumerate(inputs):
+            folders.append(os.path.join(top, str(i)))
+            os.mkdir(folders[-1])
+            with open(os.path.join(folders[-1], "tarvik.in"), "wb") as f:
+                f.write(data)
+        for rnd in range(ROUNDS):
+            read_end, write_end = os.pipe()
+            runs = [subprocess.Popen(harness.command(tarvik), cwd=folder,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=write_end) for folder in folders]
+            os.close(write_end)
+            with os.fdopen(read_end, "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+            statuses = [p.wait(timeout=harness.TIMEOUT) for p in runs]
+            problems = [f"status {s}, want 1" for s in statuses if s != 1]
+            lines = text.split("\n")
+            if lines[-1] != "" or sorted(lines[:-1]) != want:
+                torn = [line for line in lines[:-1] if line not in want]
+                problems.append(f"{len(lines) - 1} lines, {len(torn)} not a message: {torn[:3]!r}")
+            if problems:
+                failures.append((f"round {rnd + 1}", problems))
+    harness.report(failures, ROUNDS)
+
+
+def main():
+    tarvik, group = sys.argv[1], sys.argv[2]
+    if group == "read":
+        read_faults(tarvik, sys.argv[3])
+    elif group == "shared_stderr":
+        shared_stderr(tarvik)
+    else:
+        sys.exit(f"faults.py: unknown group {group}")
+
+
+if __name__ == "__main__":
+    main()

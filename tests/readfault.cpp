@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The tarvik authors
+//
+// readfault - a preload that makes reading standard input fail.
+//
+// Loaded with LD_PRELOAD and TARVIK_READFAULT_AT=K in the environment, it
+// lets the program read the first K bytes of descriptor 0 and makes every
+// read(2) on it after them fail with EIO. A read that would pass byte K is
+// cut short there, so the fault falls on an exact byte, whatever the size
+// of stdio's buffer.
+//
+// glibc's stdio calls read(2) through its own internal entry, which no
+// wrapper by symbol name sees. So a seccomp filter traps the system call
+// itself: read(2) on descriptor 0 raises SIGSYS, whose handler does the
+// read with readv(2), which the filter lets pass, and puts the result where
+// the system call's would have been. Linux on x86-64 and AArch64 only.
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <type_traits>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#if defined(__x86_64__)
+#define ARCH AUDIT_ARCH_X86_64
+#elif defined(__aarch64__)
+#define ARCH AUDIT_ARCH_AARCH64
+#else
+#error "readfault knows the registers of x86-64 and AArch64 only"
+#endif
+
+namespace {
+
+unsigned long at;       // bytes of descriptor 0 that may be read
+unsigned long handed;   // bytes of descriptor 0 read so far
+
+// The registers of the trapped context that hold the system call's
+// arguments 0..2 and, on return, its result.
+#if defined(__x86_64__)
+auto &reg(ucontext_t *uc, int i) {
+  static constexpr int regs[] = {REG_RDI, REG_RSI, REG_RDX};
+  return uc->uc_mcontext.gregs[regs[i]];
+}
+auto &ret(ucontext_t *uc) { return uc->uc_mcontext.gregs[REG_RAX]; }
+#else
+auto &reg(ucontext_t *uc, int i) { return uc->uc_mcontext.regs[i]; }
+auto &ret(ucontext_t *uc) { return uc->uc_mcontext.regs[0]; }
+#endif
+
+void trapped(int, siginfo_t *, void *context) {
+  auto *uc = static_cast<ucontext_t *>(context);
+  int saved = errno;
+  auto *buf = reinterpret_cast<void *>(reg(uc, 1));
+  auto want = static_cast<unsigned long>(reg(uc, 2));
+  long got = -EIO;
+  if (handed < at) {
+    iovec v{buf, want < at - handed ? want : at - handed};
+    got = syscall(SYS_readv, 0, &v, 1);
+    if (got < 0) {
+      got = -errno;
+    } else {
+      handed += static_cast<unsigned long>(got);
+    }
+  }
+  ret(uc) = static_cast<std::remove_reference_t<decltype(ret(uc))>>(got);
+  errno = saved;
+}
+
+[[gnu::constructor]] void install() {
+  const char *k = std::getenv("TARVIK_READFAULT_AT");
+  if (k == nullptr) return;
+  at = std::strtoul(k, nullptr, 10);
+  struct sigaction sa {};
+  sa.sa_sigaction = trapped;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  sock_filter prog[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARCH, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog fprog{static_cast<unsigned short>(sizeof prog / sizeof prog[0]), prog};
+  if (sigaction(SIGSYS, &sa, nullptr) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) != 0) {
+    static const char msg[] = "readfault: cannot install the seccomp filter\n";
+    (void)!write(STDERR_FILENO, msg, sizeof msg - 1);
+    _exit(125);
+  }
+}
+
+}  // namespace
