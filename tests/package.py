@@ -7,9 +7,11 @@ Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
 - cmake --install puts the program, its manual page, copyright file and
   changelog into a prefix, and the installed program runs the example.
 - Two release builds of the source, by CXX, in two temporary folders, as a
-  packager makes them: cpack gives byte-identical .deb and .tar.gz files
-  in both, which hold all four files and the license. The files in the
-  .deb carry the time of the last commit, or the user's SOURCE_DATE_EPOCH.
+  packager makes them, with debug information (-g) in the flags: cpack
+  gives byte-identical .deb and .tar.gz files in both, which hold all four
+  files and the license. The files in the .deb carry the time of the last
+  commit, outside a git checkout the release date of 1.0.0, or the user's
+  SOURCE_DATE_EPOCH.
   The .deb depends on libc6, and lintian reports no error, no warning and
   no hardening tag on it.
 """
@@ -31,6 +33,9 @@ FILES = ["bin/tarvik", "share/man/man1/tarvik.1.gz", "share/doc/tarvik/copyright
          "share/doc/tarvik/changelog.gz"]
 PACKAGER = "Test Packager <packager@example.org>"
 LICENSE_TEXT = "Permission is hereby granted, free of charge"
+# 2026-12-31 00:00 UTC, the release date of 1.0.0: the packages' date
+# where there is no commit to take it from.
+RELEASE_EPOCH = 1798675200
 
 
 def example_cases(data):
@@ -68,8 +73,12 @@ def installed(source, build, cmake):
 def release(source, folder, cmake, cpack, cxx, env):
     """Configures, builds and packages a release in folder; returns the
     paths of the .deb and the .tar.gz."""
+    # Debug information names the folders of the build; the binary's build
+    # ID, computed over it, survives stripping.
+    flags = dict(env, CXXFLAGS=(env.get("CXXFLAGS", "") + " -g").strip())
     quiet([cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
-           "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}", f"-DTARVIK_MAINTAINER={PACKAGER}"])
+           "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}", f"-DTARVIK_MAINTAINER={PACKAGER}"],
+          env=flags)
     quiet([cmake, "--build", folder])
     return make_packages(folder, cpack, env, "packages")
 
@@ -150,7 +159,7 @@ def packaged(source, cmake, cpack, cxx):
                                     check=True, stdout=subprocess.PIPE).stdout
             problems += dated(first[0], int(commit), "the last commit's time")
         else:
-            print("SKIP commit time: the source is no git checkout")
+            problems += dated(first[0], RELEASE_EPOCH, "the release date, with no commit")
         own = make_packages(os.path.join(tmp, "one"), cpack, dict(env, SOURCE_DATE_EPOCH="86400"),
                             "dated")
         problems += dated(own[0], 86400, "the SOURCE_DATE_EPOCH given")

@@ -1,0 +1,88 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
+"""The source tarball.
+
+Usage: dist.py SOURCE_DIR BUILD_DIR CMAKE VERSION
+
+In a git checkout, the target dist writes tarvik-VERSION.tar.gz into the
+build folder: the files of HEAD under tarvik-VERSION/ and nothing else,
+each dated at the commit, and a second run gives the same bytes. Outside
+a checkout, as in an extraction of the tarball itself, the target fails
+with one line that says why.
+"""
+
+import hashlib
+import os
+import subprocess
+import sys
+import tarfile
+
+import harness
+
+
+def make(build, cmake):
+    return subprocess.run([cmake, "--build", build, "--target", "dist"],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def git(source, *args):
+    return subprocess.run(["git", "-C", source, *args], check=True,
+                          stdout=subprocess.PIPE).stdout.decode()
+
+
+def checkout(source, build, cmake, tarball, top):
+    problems = []
+    p = make(build, cmake)
+    if p.returncode != 0:
+        return [f"the target dist failed: {p.stdout.decode().strip()}"]
+    with open(tarball, "rb") as f:
+        first = hashlib.sha256(f.read()).hexdigest()
+    tracked = sorted(git(source, "ls-tree", "-r", "--name-only", "HEAD").splitlines())
+    commit = int(git(source, "log", "-1", "--format=%ct"))
+    with tarfile.open(tarball) as t:
+        members = [m for m in t.getmembers() if not m.isdir()]
+    names = sorted(m.name for m in members)
+    want = [f"{top}/{name}" for name in tracked]
+    if names != want:
+        extra = sorted(set(names) - set(want))
+        lacking = sorted(set(want) - set(names))
+        problems.append(f"holds {extra[:5]} beyond the tracked files, lacks {lacking[:5]}")
+    dates = sorted({m.mtime for m in members})
+    if dates != [commit]:
+        problems.append(f"files dated {dates[:5]}, want the commit's time {commit}")
+    os.remove(tarball)
+    p = make(build, cmake)
+    if p.returncode != 0:
+        return problems + [f"the second run of dist failed: {p.stdout.decode().strip()}"]
+    with open(tarball, "rb") as f:
+        second = hashlib.sha256(f.read()).hexdigest()
+    print(f"sha256: {os.path.basename(tarball)} {first}")
+    if second != first:
+        problems.append(f"a second run gave {second}, the first {first}")
+    return problems
+
+
+def no_checkout(build, cmake):
+    p = make(build, cmake)
+    text = p.stdout.decode()
+    print("SKIP the tarball's contents: the source is no git checkout")
+    if p.returncode == 0:
+        return ["the target dist succeeded outside a git checkout"]
+    if "dist: " not in text or "is no git checkout" not in text:
+        return [f"the target dist failed without saying why: {text.strip()!r}"]
+    return []
+
+
+def main():
+    source, build, cmake, version = sys.argv[1:5]
+    top = f"tarvik-{version}"
+    tarball = os.path.join(build, top + ".tar.gz")
+    if os.path.exists(os.path.join(source, ".git")):
+        name, problems = "tarball from HEAD", checkout(source, build, cmake, tarball, top)
+    else:
+        name, problems = "no tarball outside a checkout", no_checkout(build, cmake)
+    harness.report([(name, problems)] if problems else [], 1)
+
+
+if __name__ == "__main__":
+    main()
