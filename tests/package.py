@@ -79,7 +79,7 @@ def release(source, folder, cmake, cpack, cxx, env):
     quiet([cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
            "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}", f"-DTARVIK_MAINTAINER={PACKAGER}"],
           env=flags)
-    quiet([cmake, "--build", folder])
+    quiet([cmake, "--build", folder], env=env)
     return make_packages(folder, cpack, env, "packages")
 
 
@@ -146,7 +146,9 @@ def lintian(deb):
 
 
 def packaged(source, cmake, cpack, cxx):
-    env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    # The builds are the test's own, not jobs of a make that may run it.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("SOURCE_DATE_EPOCH", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
     with tempfile.TemporaryDirectory(prefix="tarvik-release-") as tmp:
         first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env)
         second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env)
