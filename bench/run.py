@@ -194,13 +194,17 @@ def cache_text(geometry):
 
 def count(binary, folder, caches, ll):
     """cachegrind's totals of one run in folder, with the last level ll."""
-    with tempfile.TemporaryDirectory(prefix="tarvik-count-") as tmp:
+    # The environment and the program's path lie on its stack, and their
+    # size moves the stack and with it the simulated misses. So the
+    # environment is fixed, and every program runs as a copy whose path
+    # has the same length wherever the clone lives and whatever it is.
+    with tempfile.TemporaryDirectory(prefix="tarvik-count-", dir="/tmp") as tmp:
         out = os.path.join(tmp, "cachegrind.out")
+        program = os.path.join(tmp, "program")
+        shutil.copy2(binary, program)
         sim = [f"--{k}={caches[k]}" for k in ("I1", "D1") if k in caches] + [f"--LL={ll}"]
-        # A fixed environment: its size moves the stack, and with it the
-        # simulated misses.
         p = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=yes", *sim,
-                            f"--cachegrind-out-file={out}", binary], cwd=folder,
+                            f"--cachegrind-out-file={out}", program], cwd=folder,
                            env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"},
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE)
@@ -277,7 +281,7 @@ def print_counted(names, programs):
             print(line, flush=True)
 
 
-def growth(programs, runs, cpu, plot):
+def growth(programs, runs, cpu, plot, python):
     caches = machine_caches()
     ll = caches.get("LL", SMALL_LL)
     names = GROWTH_MIXED + GROWTH_PATHS
@@ -305,19 +309,23 @@ def growth(programs, runs, cpu, plot):
               + "".join(f" {point['ir'][p]:>12.1f}" for p in names_p)
               + "".join(f" {point['d1'][p]:>12.3f}" for p in names_p), flush=True)
     if plot:
-        draw(data, plot)
+        draw(data, plot, python)
 
 
-def draw(data, path):
-    """Draws the growth series with bench/plot.py, run by a Python that has
-    matplotlib: this one, or Debian's own."""
-    script = os.path.join(ROOT, "bench", "plot.py")
+def plotter():
+    """A Python that imports matplotlib: this one, or Debian's own."""
     for python in (sys.executable, "/usr/bin/python3"):
-        if subprocess.run([python, "-c", "import matplotlib"], stderr=subprocess.DEVNULL).returncode == 0:
-            subprocess.run([python, script, path], input=json.dumps(data).encode(), check=True)
-            print(f"run.py: drew {path}")
-            return
+        if os.path.exists(python) and subprocess.run(
+                [python, "-c", "import matplotlib"], stderr=subprocess.DEVNULL).returncode == 0:
+            return python
     sys.exit("run.py: no Python here imports matplotlib (Debian's python3-matplotlib)")
+
+
+def draw(data, path, python):
+    """Draws the growth series to path with bench/plot.py, run by python."""
+    script = os.path.join(ROOT, "bench", "plot.py")
+    subprocess.run([python, script, path], input=json.dumps(data).encode(), check=True)
+    print(f"run.py: drew {path}")
 
 
 def main():
@@ -337,6 +345,9 @@ def main():
         sys.exit(f"run.py: unknown input {unknown[0]}; the inputs are {', '.join(INPUTS)}")
     if (args.count or args.growth or args.plot) and not shutil.which("valgrind"):
         sys.exit("run.py: counting needs valgrind (Debian's valgrind)")
+    # Found before anything is measured, so that a missing matplotlib does
+    # not waste the measurements.
+    python = plotter() if args.plot else None
     build()
     programs = [("bound", os.path.join(BUILD, "bench", "bound")),
                 ("tarvik", os.path.join(BUILD, "tarvik"))]
@@ -345,7 +356,7 @@ def main():
     if args.count:
         print_counted(names, programs)
     elif args.growth or args.plot:
-        growth(programs, args.runs, args.cpu, args.plot)
+        growth(programs, args.runs, args.cpu, args.plot, python)
     else:
         print_timed(names, programs, args.runs, args.cpu)
 
