@@ -1,0 +1,59 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
+"""The documents hold to the program and to each other.
+
+Usage: docs.py TARVIK SOURCE_DIR
+
+- The output that the README's Quick start shows, in the first text block
+  after its command, is what tarvik writes on example/tarvik.in.
+- Every relative link of README.md, CONTRIBUTING.md and PACKAGING.md names
+  a file or folder of the source.
+"""
+
+import os
+import re
+import sys
+
+import harness
+
+DOCUMENTS = ["README.md", "CONTRIBUTING.md", "PACKAGING.md"]
+RUN = "(cd example && ../build/release/tarvik)"
+LINK = re.compile(r"\]\(([^)\s]+)\)")
+
+
+def shown_output(readme):
+    at = readme.find(RUN)
+    block = re.compile(r"^```text\n(.*?)^```$", re.M | re.S).search(readme, at)
+    return None if at < 0 or block is None else block.group(1).encode()
+
+
+def main():
+    tarvik, source = sys.argv[1], sys.argv[2]
+    failures = []
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    with open(os.path.join(source, "example", "tarvik.in"), "rb") as f:
+        example = f.read()
+    shown = shown_output(readme)
+    if shown is None:
+        failures.append(("Quick start", [f"no text block after {RUN!r} in README.md"]))
+    else:
+        problems = harness.contract(harness.run(tarvik, example), 0, shown)
+        if problems:
+            failures.append(("Quick start output", problems))
+    links = 0
+    for name in DOCUMENTS:
+        with open(os.path.join(source, name), encoding="utf-8") as f:
+            text = f.read()
+        for target in LINK.findall(text):
+            if re.match(r"[a-z]+:", target) or target.startswith("#"):
+                continue
+            links += 1
+            path = os.path.join(source, target.split("#")[0])
+            if not os.path.exists(path):
+                failures.append((f"{name}: link {target}", ["names no file of the source"]))
+    harness.report(failures, 1 + links)
+
+
+if __name__ == "__main__":
+    main()
