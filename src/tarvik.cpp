@@ -29,6 +29,8 @@
 // three or more edges is not an error: that test case gets its count line
 // only. Standard output that cannot be written is an error too.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -36,7 +38,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif

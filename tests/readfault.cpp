@@ -15,11 +15,6 @@
 // read with readv(2), which the filter lets pass, and puts the result where
 // the system call's would have been. Linux on x86-64 and AArch64 only.
 
-#include <cerrno>
-#include <csignal>
-#include <cstddef>
-#include <cstdlib>
-#include <type_traits>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -28,6 +23,12 @@
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #define ARCH AUDIT_ARCH_X86_64
@@ -39,8 +40,8 @@
 
 namespace {
 
-unsigned long at;       // bytes of descriptor 0 that may be read
-unsigned long handed;   // bytes of descriptor 0 read so far
+unsigned long at;      // bytes of descriptor 0 that may be read
+unsigned long handed;  // bytes of descriptor 0 read so far
 
 // The registers of the trapped context that hold the system call's
 // arguments 0..2 and, on return, its result.
@@ -49,10 +50,16 @@ auto &reg(ucontext_t *uc, int i) {
   static constexpr int regs[] = {REG_RDI, REG_RSI, REG_RDX};
   return uc->uc_mcontext.gregs[regs[i]];
 }
-auto &ret(ucontext_t *uc) { return uc->uc_mcontext.gregs[REG_RAX]; }
+auto &ret(ucontext_t *uc) {
+  return uc->uc_mcontext.gregs[REG_RAX];
+}
 #else
-auto &reg(ucontext_t *uc, int i) { return uc->uc_mcontext.regs[i]; }
-auto &ret(ucontext_t *uc) { return uc->uc_mcontext.regs[0]; }
+auto &reg(ucontext_t *uc, int i) {
+  return uc->uc_mcontext.regs[i];
+}
+auto &ret(ucontext_t *uc) {
+  return uc->uc_mcontext.regs[0];
+}
 #endif
 
 void trapped(int, siginfo_t *, void *context) {
