@@ -131,12 +131,8 @@ char obuf[1 << 16];  // and for the output
   va_end(ap);
   size_t len = pre + (k < 0 ? 0 : std::min(static_cast<size_t>(k), sizeof line - pre - 2));
   line[len++] = '\n';
-  for (size_t done = 0; done < len;) {
-    ssize_t w = write(STDERR_FILENO, line + done, len - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
+  // A failure to write the error itself is left with nowhere to be told.
+  [[maybe_unused]] ssize_t w = write(STDERR_FILENO, line, len);
   std::exit(1);
 }
 
