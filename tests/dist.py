@@ -11,7 +11,6 @@ a checkout, as in an extraction of the tarball itself, the target fails
 with one line that says why.
 """
 
-import hashlib
 import os
 import subprocess
 import sys
@@ -35,8 +34,7 @@ def checkout(source, build, cmake, tarball, top):
     p = make(build, cmake)
     if p.returncode != 0:
         return [f"the target dist failed: {p.stdout.decode().strip()}"]
-    with open(tarball, "rb") as f:
-        first = hashlib.sha256(f.read()).hexdigest()
+    first = harness.sha256(tarball)
     tracked = sorted(git(source, "ls-tree", "-r", "--name-only", "HEAD").splitlines())
     commit = int(git(source, "log", "-1", "--format=%ct"))
     with tarfile.open(tarball) as t:
@@ -54,8 +52,7 @@ def checkout(source, build, cmake, tarball, top):
     p = make(build, cmake)
     if p.returncode != 0:
         return problems + [f"the second run of dist failed: {p.stdout.decode().strip()}"]
-    with open(tarball, "rb") as f:
-        second = hashlib.sha256(f.read()).hexdigest()
+    second = harness.sha256(tarball)
     print(f"sha256: {os.path.basename(tarball)} {first}")
     if second != first:
         problems.append(f"a second run gave {second}, the first {first}")

@@ -2,6 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Runs the built tarvik in a fresh folder and checks what it did."""
 
+import hashlib
 import os
 import re
 import shlex
@@ -64,6 +65,12 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None):
             if stdout:
                 sink.close()
         return Run(p.returncode, p.stdout or b"", p.stderr)
+
+
+def sha256(path):
+    """The SHA-256 of the file at path, in hex."""
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
 
 
 def breaches(r):

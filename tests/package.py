@@ -16,7 +16,6 @@ Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
   no hardening tag on it.
 """
 
-import hashlib
 import io
 import os
 import shutil
@@ -94,11 +93,6 @@ def make_packages(folder, cpack, env, name):
     return os.path.join(out, debs[0]), os.path.join(out, tgzs[0])
 
 
-def sha256(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
 def deb_members(deb):
     """The members of the .deb's file system tree."""
     tree = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True,
@@ -152,9 +146,10 @@ def packaged(source, cmake, cpack, cxx):
     with tempfile.TemporaryDirectory(prefix="tarvik-release-") as tmp:
         first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env)
         second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env)
-        problems = [f"{os.path.basename(a)} differs between two builds: {sha256(a)} {sha256(b)}"
-                    for a, b in zip(first, second) if sha256(a) != sha256(b)]
-        print("sha256: " + ", ".join(f"{os.path.basename(p)} {sha256(p)}" for p in first))
+        problems = [f"{os.path.basename(a)} differs between two builds: "
+                    f"{harness.sha256(a)} {harness.sha256(b)}"
+                    for a, b in zip(first, second) if harness.sha256(a) != harness.sha256(b)]
+        print("sha256: " + ", ".join(f"{os.path.basename(p)} {harness.sha256(p)}" for p in first))
         problems += contents(*first)
         if os.path.exists(os.path.join(source, ".git")):
             commit = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
