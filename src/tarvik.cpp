@@ -115,25 +115,55 @@ char obuf[1 << 16];  // and for the output
 // Errors and output
 // ---------------------------------------------------------------------------
 
-// Writes "tarvik: ", the message and a line end to stderr in one write(2),
-// and exits with status 1. One write of at most PIPE_BUF bytes (4096 on
-// Linux, 512 at least by POSIX) reaches a pipe whole, and so does any write
-// to a file opened for appending: runs that share one stderr cannot tear
-// each other's lines. The 256 bytes of line hold every message, the longest
-// being some 100 bytes; a longer one would be cut short, its line end kept.
-[[noreturn]] __attribute__((format(printf, 1, 2))) void die(const char *fmt, ...) {
-  std::fflush(stdout);  // keep the lines written so far ahead of the error
-  char line[256] = "tarvik: ";
+// The error line: "tarvik: ", the message and a line end, in 256 bytes,
+// which hold every message, the longest being some 100 bytes; a longer
+// one, as with a long argument, is cut short, its line end kept.
+struct Line {
+  char text[256];
+  size_t len;
+};
+
+void format(Line &l, const char *fmt, va_list ap) {
   constexpr size_t pre = sizeof "tarvik: " - 1;
+  std::memcpy(l.text, "tarvik: ", pre);
+  int k = std::vsnprintf(l.text + pre, sizeof l.text - pre, fmt, ap);
+  l.len = pre + (k < 0 ? 0 : std::min(static_cast<size_t>(k), sizeof l.text - pre - 2));
+  l.text[l.len++] = '\n';
+}
+
+// Set once stdout has been handed to fclose: from then on the stream may
+// not be touched, not even flushed.
+bool shut;
+
+// Writes the line to stderr in one write(2) and exits with status st. One
+// write of at most PIPE_BUF bytes (4096 on Linux, 512 at least by POSIX)
+// reaches a pipe whole, and so does any write to a file opened for
+// appending: runs that share one stderr cannot tear each other's lines.
+[[noreturn]] void quit(int st, const Line &l) {
+  if (!shut) std::fflush(stdout);  // keep the lines written so far ahead of the error
+  // A failure to write the error itself is left with nowhere to be told.
+  [[maybe_unused]] ssize_t w = write(STDERR_FILENO, l.text, l.len);
+  std::exit(st);
+}
+
+// Ends the run with status 1: the input or the output failed.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void die(const char *fmt, ...) {
+  Line l;
   va_list ap;
   va_start(ap, fmt);
-  int k = std::vsnprintf(line + pre, sizeof line - pre, fmt, ap);
+  format(l, fmt, ap);
   va_end(ap);
-  size_t len = pre + (k < 0 ? 0 : std::min(static_cast<size_t>(k), sizeof line - pre - 2));
-  line[len++] = '\n';
-  // A failure to write the error itself is left with nowhere to be told.
-  [[maybe_unused]] ssize_t w = write(STDERR_FILENO, line, len);
-  std::exit(1);
+  quit(1, l);
+}
+
+// Ends the run with status 2: the command line is wrong.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void misuse(const char *fmt, ...) {
+  Line l;
+  va_list ap;
+  va_start(ap, fmt);
+  format(l, fmt, ap);
+  va_end(ap);
+  quit(2, l);
 }
 
 void put(int v) {
@@ -141,8 +171,10 @@ void put(int v) {
 }
 
 void finish() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0)
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
     die("cannot write output: %s", std::strerror(errno));
+  shut = true;
+  if (std::fclose(stdout) != 0) die("cannot write output: %s", std::strerror(errno));
 }
 
 // ---------------------------------------------------------------------------
@@ -340,9 +372,52 @@ void run() {
   put(static_cast<int>(ans));
 }
 
+// ---------------------------------------------------------------------------
+// Command line
+// ---------------------------------------------------------------------------
+
+#ifndef TARVIK_VERSION
+#error "TARVIK_VERSION, the release as a string, is set by the build"
+#endif
+
+const char usage[] =
+    "usage: tarvik [-h | --help | --version]\n"
+    "Reads test cases of trees from tarvik.in in the working directory and\n"
+    "writes each vertex count, and the cut sum of every tree that is a path,\n"
+    "to standard output. With no argument it runs; see tarvik(1).\n";
+
+// An argument as an error line may show it: its first 64 bytes, with
+// control bytes as '?' so that the line stays one line, and "..." where it
+// was longer. The result lives until the next call.
+const char *shown(const char *arg) {
+  static char s[64 + sizeof "..."];
+  size_t i = 0;
+  for (; arg[i] != '\0' && i < 64; ++i) {
+    auto c = static_cast<unsigned char>(arg[i]);
+    s[i] = c < 0x20 || c == 0x7f ? '?' : arg[i];
+  }
+  std::strcpy(s + i, arg[i] != '\0' ? "..." : "");
+  return s;
+}
+
+// Answers a command line of one argument or more: --help or -h, or
+// --version, alone; anything else is a misuse. tarvik.in is not opened.
+[[noreturn]] void options(int argc, char **argv) {
+  const char *o = argv[1];
+  bool help = std::strcmp(o, "--help") == 0 || std::strcmp(o, "-h") == 0;
+  if (!help && std::strcmp(o, "--version") != 0)
+    misuse("unknown argument '%s'; see 'tarvik --help'", shown(o));
+  if (argc > 2) misuse("unexpected argument '%s' after %s; see 'tarvik --help'", shown(argv[2]), o);
+  if (std::fputs(help ? usage : "tarvik " TARVIK_VERSION "\n", stdout) < 0)
+    die("cannot write output: %s", std::strerror(errno));
+  finish();
+  std::exit(0);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  if (argc > 1) options(argc, argv);
   if (std::freopen(in, "r", stdin) == nullptr) die("%s: %s", in, std::strerror(errno));
   std::setvbuf(stdin, ibuf, _IOFBF, sizeof ibuf);
   std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);

@@ -2,13 +2,18 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Black-box cases: tarvik.in in, stdout, exit status and stderr out.
 
-Usage: blackbox.py TARVIK GROUP, with GROUP one of the tables below.
+Usage: blackbox.py TARVIK GROUP [VERSION], with GROUP one of the tables
+below; the group arguments takes the VERSION that --version names.
 """
 
 import os
-import pwd
-import shutil
+import re
+import resource
+import signal
 import sys
+import tempfile
+import threading
+import time
 
 import harness
 import model
@@ -40,6 +45,7 @@ SCANNER = [
     # edge intake; the sanitizer build caught it on these two.
     ("2^31 wraps to -2^31", b"1 2147483648", B + b"-2147483648\n0\n"),
     ("2^32 wraps to 0", b"1 4294967296", B + b"0\n0\n"),
+    ("3000000000 wraps to a negative count", b"1 3000000000 1 2", B + b"-1294967296\n0\n"),
     ("2^32 + 2 wraps to 2", b"4294967297 4294967298 1 2", B + b"2\n3\n"),
     ("-2^31 stays", b"1 -2147483648", B + b"-2147483648\n0\n"),
     ("negation wraps", b"1 -4294967295", B + b"1\n0\n"),
@@ -64,6 +70,11 @@ SHAPES = [
      B + b"5\n33\n3\n12\n"),
     ("path after a star", b"2\n5\n1 2\n1 3\n1 4\n1 5\n4\n1 2\n2 3\n3 4\n",
      B + b"5\n4\n20\n"),
+    # The lone vertex's list must be emptied, or the star's three records
+    # at vertex 1 would still be there.
+    ("one vertex after a star on vertex 1", b"2\n4\n1 2\n1 3\n1 4\n1\n", B + b"4\n1\n0\n"),
+    # A loop is two records at its vertex: here vertex 2 lies on three.
+    ("loop beside an edge", b"1\n3\n1 2\n2 2\n", B + b"3\n"),
 ]
 
 # (name, tarvik.in or None for no file, stdout, stderr pattern); status 1.
@@ -111,17 +122,6 @@ def unreadable_input(folder):
     os.chmod(os.path.join(folder, "tarvik.in"), 0)
 
 
-def unprivileged():
-    """(uid, gid) of the user nobody, or the reason it cannot be had."""
-    if not shutil.which("setpriv"):
-        return "setpriv not found"
-    try:
-        entry = pwd.getpwnam("nobody")
-    except KeyError:
-        return "no user nobody"
-    return entry.pw_uid, entry.pw_gid
-
-
 def check_cases(tarvik, table, status):
     """Runs tarvik on every case of the table. The model, which the fuzz
     replay trusts, must give the same outcome as the table."""
@@ -152,8 +152,60 @@ def wrapping(tarvik):
     harness.report([("identity paths", problems)] if problems else [], 1)
 
 
+def closed_pipe():
+    """The write end of a pipe whose reader has gone."""
+    r, w = os.pipe()
+    os.close(r)
+    return w
+
+
+def ignoring(sig):
+    """A preexec that starts tarvik with signal sig ignored."""
+    return lambda: signal.signal(sig, signal.SIG_IGN)
+
+
+def file_limit(ignore):
+    """A preexec that limits the files tarvik writes to 4 bytes, with
+    SIGXFSZ ignored or not."""
+    def preexec():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4, 4))
+        if ignore:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    return preexec
+
+
+def fifo(data, delay, close_after=None):
+    """A setup that makes tarvik.in a FIFO, whose writer opens it after
+    delay seconds and writes data, or only its first close_after bytes,
+    then closes it."""
+    def setup(folder):
+        path = os.path.join(folder, "tarvik.in")
+        os.mkfifo(path)
+
+        def writer():
+            time.sleep(delay)
+            with open(path, "wb") as f:
+                f.write(data[:close_after])
+        threading.Thread(target=writer, daemon=True).start()
+    return setup
+
+
+def partly_skipped():
+    """The cases of output_errors skipped here, each with its reason. Root
+    reads a file whatever its mode, so root runs the unreadable input as
+    nobody."""
+    user = None if os.geteuid() != 0 else harness.unprivileged()
+    return [f"unreadable input: running as root, and {user}"] if isinstance(user, str) else []
+
+
 def output_errors(tarvik):
     failures = []
+    out_dir = tempfile.TemporaryDirectory(prefix="tarvik-out-")
+    limited = os.path.join(out_dir.name, "out")
+    pipe = [closed_pipe(), closed_pipe()]
+    example = b"1\n5\n3 1\n1 5\n5 2\n2 4\n"
+    # (name, run, status, stdout, stderr pattern); a negative status is
+    # the signal that ends the run, with nothing on stderr.
     checks = [
         ("input is a folder", harness.run(tarvik, None, setup=mkdir_input),
          1, b"", r"^tarvik: tarvik\.in: Is a directory$"),
@@ -167,22 +219,85 @@ def output_errors(tarvik):
         ("full disk, then the input ends", harness.run(
             tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full"),
          1, None, r"^tarvik: cannot write output: No space left on device$"),
+        ("reader gone", harness.run(tarvik, example, stdout=pipe[0]),
+         -signal.SIGPIPE, None, None),
+        ("reader gone, SIGPIPE ignored", harness.run(
+            tarvik, example, stdout=pipe[1], preexec=ignoring(signal.SIGPIPE)),
+         1, None, r"^tarvik: cannot write output: Broken pipe$"),
+        ("file size limit", harness.run(
+            tarvik, example, stdout=limited, preexec=file_limit(False)),
+         -signal.SIGXFSZ, None, None),
+        ("file size limit, SIGXFSZ ignored", harness.run(
+            tarvik, example, stdout=limited, preexec=file_limit(True)),
+         1, None, r"^tarvik: cannot write output: File too large$"),
+        ("standard output closed", harness.run(tarvik, example, preexec=lambda: os.close(1)),
+         1, None, r"^tarvik: cannot write output: Bad file descriptor$"),
+        ("input a FIFO whose writer comes late", harness.run(tarvik, None, setup=fifo(example, 0.5)),
+         0, B + b"5\n33\n", None),
+        ("input a FIFO whose writer stops early", harness.run(
+            tarvik, None, setup=fifo(example, 0.2, close_after=8)),
+         1, B + b"5\n", r"^tarvik: tarvik\.in: input ends inside the edges of test case 1, at edge 2$"),
     ]
-    # Root reads a file whatever its mode, so root runs this one as nobody.
-    user = None
-    if os.geteuid() == 0:
-        user = unprivileged()
-    if isinstance(user, str):
-        print(f"SKIP unreadable input: running as root, and {user}")
-    else:
+    for fd in pipe:
+        os.close(fd)
+    out_dir.cleanup()
+    user = None if os.geteuid() != 0 else harness.unprivileged()
+    for why in partly_skipped():
+        print(f"SKIP {why}")
+    if not isinstance(user, str):
         checks.append(("unreadable input",
                        harness.run(tarvik, b"1 1", setup=unreadable_input, user=user),
                        1, b"", r"^tarvik: tarvik\.in: Permission denied$"))
     for name, r, status, out, err in checks:
-        problems = harness.contract(r, status, out, err)
+        if status < 0:
+            problems = [] if r.status == status else [f"status {r.status}, want {status}"]
+            problems += [f"stderr {r.err!r}, want nothing"] if r.err else []
+        else:
+            problems = harness.contract(r, status, out, err)
         if problems:
             failures.append((name, problems))
     harness.report(failures, len(checks))
+
+
+# (name, arguments, status, stdout, stderr pattern). tarvik.in is a FIFO
+# that nobody writes: a run that opens it hangs, and fails.
+USAGE = re.compile(rb"^usage: tarvik \[-h \| --help \| --version\]\n(.*\n)*.*tarvik\.in")
+ARGUMENTS = [
+    ("--help", ["--help"], 0, USAGE, None),
+    ("-h", ["-h"], 0, USAGE, None),
+    ("--version", ["--version"], 0, None, None),  # stdout: see arguments()
+    ("unknown argument", ["foo"], 2, b"", r"^tarvik: unknown argument 'foo'; see 'tarvik --help'$"),
+    ("unknown option", ["--verbose"], 2, b"", r"^tarvik: unknown argument '--verbose'; "),
+    ("end of options", ["--"], 2, b"", r"^tarvik: unknown argument '--'; "),
+    ("empty argument", [""], 2, b"", r"^tarvik: unknown argument ''; "),
+    ("argument after --help", ["--help", "x"], 2, b"",
+     r"^tarvik: unexpected argument 'x' after --help; see 'tarvik --help'$"),
+    ("argument after --version", ["--version", "--help"], 2, b"",
+     r"^tarvik: unexpected argument '--help' after --version; "),
+    ("line end in an argument", ["a\nb\x1b"], 2, b"", r"^tarvik: unknown argument 'a\?b\?'; "),
+    ("long argument", ["x" * 300], 2, b"", r"^tarvik: unknown argument 'x{64}\.\.\.'; see "),
+]
+
+
+def arguments(tarvik, version):
+    failures = []
+    unread = fifo(b"", 3600)
+    for name, args, status, out, err in ARGUMENTS:
+        r = harness.run(tarvik, None, setup=unread, args=args)
+        want = b"tarvik %s\n" % version.encode() if args == ["--version"] else out
+        if isinstance(want, re.Pattern):
+            problems = harness.contract(r, status, None, err)
+            if not want.search(r.out):
+                problems.append(f"stdout {r.out!r}, want a match of {want.pattern!r}")
+        else:
+            problems = harness.contract(r, status, want, err)
+        if problems:
+            failures.append((name, problems))
+    r = harness.run(tarvik, None, setup=unread, args=["--help"], stdout="/dev/full")
+    problems = harness.contract(r, 1, None, r"^tarvik: cannot write output: No space left")
+    if problems:
+        failures.append(("--help on a full disk", problems))
+    harness.report(failures, len(ARGUMENTS) + 1)
 
 
 def main():
@@ -197,6 +312,8 @@ def main():
         wrapping(tarvik)
     elif group == "output_errors":
         output_errors(tarvik)
+    elif group == "arguments":
+        arguments(tarvik, sys.argv[3])
     else:
         sys.exit(f"blackbox.py: unknown group {group}")
 

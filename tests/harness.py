@@ -4,6 +4,7 @@
 
 import hashlib
 import os
+import pwd
 import re
 import shlex
 import shutil
@@ -31,14 +32,16 @@ def command(tarvik):
     return EMULATOR + [os.path.abspath(tarvik)]
 
 
-def run(tarvik, data, stdout=None, setup=None, user=None, env=None):
+def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), preexec=None):
     """Runs tarvik with data as tarvik.in (None: no such file).
 
     setup(folder) may prepare the folder further; stdout may name a file
-    to bind standard output to instead of a pipe. user, a pair of numeric
-    user and group ids, runs a copy of tarvik in the folder under those ids
-    instead, by setpriv; the folder is then open to every user. env adds
-    variables to the environment.
+    to bind standard output to instead of a pipe, or be an open file
+    descriptor. user, a pair of numeric user and group ids, runs a copy of
+    tarvik in the folder under those ids instead, by setpriv; the folder
+    is then open to every user. env adds variables to the environment,
+    args are the arguments, and preexec runs in the child before tarvik
+    starts. A run killed by signal N has the status -N.
     """
     with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
         if data is not None:
@@ -54,17 +57,29 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None):
             os.chmod(folder, 0o755)
             argv = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups"]
             argv += command(copy)
-        sink = open(stdout, "wb") if stdout else subprocess.PIPE
+        sink = open(stdout, "wb") if isinstance(stdout, str) else stdout or subprocess.PIPE
         try:
-            p = subprocess.run(argv, cwd=folder, stdin=subprocess.DEVNULL, stdout=sink,
-                               stderr=subprocess.PIPE, timeout=TIMEOUT,
-                               env=dict(os.environ, **env) if env else None)
+            p = subprocess.run(argv + list(args), cwd=folder, stdin=subprocess.DEVNULL,
+                               stdout=sink, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                               env=dict(os.environ, **env) if env else None,
+                               preexec_fn=preexec)
         except subprocess.TimeoutExpired:
             return Run("hung", b"", b"")
         finally:
-            if stdout:
+            if isinstance(stdout, str):
                 sink.close()
         return Run(p.returncode, p.stdout or b"", p.stderr)
+
+
+def unprivileged():
+    """(uid, gid) of the user nobody, or the reason it cannot be had."""
+    if not shutil.which("setpriv"):
+        return "setpriv not found"
+    try:
+        entry = pwd.getpwnam("nobody")
+    except KeyError:
+        return "no user nobody"
+    return entry.pw_uid, entry.pw_gid
 
 
 def sha256(path):
@@ -75,12 +90,13 @@ def sha256(path):
 
 def breaches(r):
     """Problems with run r against what every run must do: status 0 with
-    nothing on stderr, or status 1 with one line "tarvik: ..." on stderr."""
+    nothing on stderr, or status 1 (2 for a wrong command line) with one
+    line "tarvik: ..." on stderr."""
     text = r.err.decode("utf-8", "replace")
     if r.status == 0:
         return [f"stderr {text!r}, want nothing"] if text else []
-    if r.status != 1:
-        return [f"status {r.status}, want 0 or 1"]
+    if r.status not in (1, 2):
+        return [f"status {r.status}, want 0, 1 or 2"]
     lines = text.split("\n")
     if len(lines) != 2 or lines[1] != "" or not lines[0].startswith("tarvik: "):
         return [f"stderr {text!r}, want one line starting 'tarvik: '"]
@@ -90,7 +106,7 @@ def breaches(r):
 def contract(r, status, out, err=None):
     """Problems with run r against the expected status, stdout and stderr.
 
-    On status 0 stderr must be empty; on status 1 it must be one line
+    On status 0 stderr must be empty; on status 1 or 2 it must be one line
     "tarvik: ..." that matches the regular expression err.
     """
     problems = []
@@ -99,7 +115,7 @@ def contract(r, status, out, err=None):
     if out is not None and r.out != out:
         problems.append(f"stdout {r.out[:300]!r}, want {out[:300]!r}")
     problems += breaches(r)
-    if not problems and status == 1 and err is not None:
+    if not problems and status != 0 and err is not None:
         line = r.err.decode("utf-8", "replace").rstrip("\n")
         if not re.search(err, line):
             problems.append(f"stderr {line!r}, want a match of {err!r}")

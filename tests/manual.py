@@ -5,7 +5,8 @@ list every message the program can print, and no other.
 
 Usage: manual.py PAGE SOURCE
 
-The messages are the format strings of the die() calls in SOURCE. In the
+The messages are the format strings of the die() and misuse() calls in
+SOURCE. In the
 page, a %d stands for one word (a name such as K, or a number) and a %s for
 one word without blanks (tarvik.in, reason).
 """
@@ -23,7 +24,7 @@ SKIP = 77
 def formats(source):
     with open(source, encoding="utf-8") as f:
         text = f.read()
-    return list(dict.fromkeys(re.findall(r'\bdie\(\s*"((?:[^"\\]|\\.)*)"', text)))
+    return list(dict.fromkeys(re.findall(r'\b(?:die|misuse)\(\s*"((?:[^"\\]|\\.)*)"', text)))
 
 
 def pattern(fmt):
@@ -51,10 +52,15 @@ def entries(page):
             if line.startswith("     tarvik: ")]
 
 
+def skipped():
+    """Why the test is skipped here: a list of at most one reason."""
+    return [] if shutil.which("mandoc") else ["mandoc not found (Debian's package mandoc)"]
+
+
 def main():
     page, source = sys.argv[1], sys.argv[2]
-    if not shutil.which("mandoc"):
-        print("SKIP: mandoc not found (Debian's package mandoc)")
+    for why in skipped():
+        print(f"SKIP: {why}")
         sys.exit(SKIP)
     failures = []
     lint = subprocess.run(["mandoc", "-Tlint", page], stdout=subprocess.PIPE,
