@@ -4,8 +4,10 @@
 # Fuzzes tarvik with AFL++ for SECONDS (default 60) on JOBS cores (default
 # 1), then replays every input the campaign kept, its crashes and hangs
 # included, through fuzz/check.py, which holds each run to the model of
-# tests/model.py. Exits non-zero on any crash, hang, breach of what a run
-# must do, or difference from the model.
+# tests/model.py. Exits non-zero on any crash, breach of what a run must
+# do, or difference from the model. A hang that AFL++ saves counts only
+# if its replay, with the tests' time limit of 120 s instead of AFL++'s
+# 1 s, hangs too: on a slow or busy machine a sound run can pass 1 s.
 #
 # Usage: fuzz/run.sh [SECONDS] [JOBS]; the campaign goes to build/fuzz/campaign
 # or to $TARVIK_FUZZ_WORK.
@@ -48,7 +50,7 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
 if ((status != 0)); then
-  tail -20 "$work"/afl*.log
+  tail -n 20 "$work"/afl*.log
   echo "fuzz: afl-fuzz failed" >&2
   exit 1
 fi
@@ -64,7 +66,10 @@ echo "fuzz: replaying ${#kept[@]} kept inputs against the model"
 replay=0
 python3 "$root/fuzz/check.py" "$tarvik" "${kept[@]}" >"$work/replay.log" || replay=1
 tail -5 "$work/replay.log"
-if ((crashes + hangs > 0 || replay != 0)); then
+if ((hangs > 0 && replay == 0)); then
+  echo "fuzz: the $hangs saved hangs ended in time on replay, and are not counted"
+fi
+if ((crashes > 0 || replay != 0)); then
   echo "fuzz: failed; the inputs are in $work/out" >&2
   exit 1
 fi

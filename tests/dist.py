@@ -59,10 +59,18 @@ def checkout(source, build, cmake, tarball, top):
     return problems
 
 
-def no_checkout(build, cmake):
+def partly_skipped(source):
+    """The parts of the test skipped here, each with its reason."""
+    if os.path.exists(os.path.join(source, ".git")):
+        return []
+    return ["the tarball's contents: the source is no git checkout"]
+
+
+def no_checkout(source, build, cmake):
     p = make(build, cmake)
     text = p.stdout.decode()
-    print("SKIP the tarball's contents: the source is no git checkout")
+    for why in partly_skipped(source):
+        print(f"SKIP {why}")
     if p.returncode == 0:
         return ["the target dist succeeded outside a git checkout"]
     if "dist: " not in text or "is no git checkout" not in text:
@@ -77,7 +85,7 @@ def main():
     if os.path.exists(os.path.join(source, ".git")):
         name, problems = "tarball from HEAD", checkout(source, build, cmake, tarball, top)
     else:
-        name, problems = "no tarball outside a checkout", no_checkout(build, cmake)
+        name, problems = "no tarball outside a checkout", no_checkout(source, build, cmake)
     harness.report([(name, problems)] if problems else [], 1)
 
 

@@ -58,9 +58,16 @@ def boundary_input():
     return b" " * (65536 - i) + base
 
 
-def read_faults(tarvik, preload):
+def skipped(preload):
+    """Why the group read is skipped here: a list of at most one reason."""
     if preload == "-":
-        print("SKIP: the read-fault preload is built on Linux for x86-64 and AArch64 only")
+        return ["the read-fault preload is built on Linux for x86-64 and AArch64 only"]
+    return []
+
+
+def read_faults(tarvik, preload):
+    for why in skipped(preload):
+        print(f"SKIP: {why}")
         sys.exit(SKIP)
     asan = os.environ.get("ASAN_OPTIONS", "")
     # The sanitizer runtime wants to come first among the loaded

@@ -23,13 +23,19 @@ import harness
 SKIP = 77
 
 
+def skipped(source):
+    """Why the test is skipped here: a list of at most one reason."""
+    if not shutil.which("reuse"):
+        return ["reuse not found (Debian's package reuse)"]
+    if not os.path.exists(os.path.join(source, ".git")):
+        return ["the source is no git checkout, so its tracked files are unknown"]
+    return []
+
+
 def main():
     source = sys.argv[1]
-    if not shutil.which("reuse"):
-        print("SKIP: reuse not found (Debian's package reuse)")
-        sys.exit(SKIP)
-    if not os.path.exists(os.path.join(source, ".git")):
-        print("SKIP: the source is no git checkout, so its tracked files are unknown")
+    for why in skipped(source):
+        print(f"SKIP: {why}")
         sys.exit(SKIP)
     tracked = subprocess.run(["git", "-C", source, "ls-files", "-z"], check=True,
                              stdout=subprocess.PIPE).stdout.decode().split("\0")

@@ -4,14 +4,17 @@
 
 Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
 
-- cmake --install puts the program, its manual page, copyright file and
-  changelog into a prefix, and the installed program runs the example.
+- cmake --install puts exactly the program and its plain manual page into
+  a prefix, and the installed program runs the example.
 - Two release builds of the source, by CXX, in two temporary folders, as a
-  packager makes them, with debug information (-g) in the flags: cpack
-  gives byte-identical .deb and .tar.gz files in both, which hold all four
-  files and the license. The files in the .deb carry the time of the last
-  commit, outside a git checkout the release date of 1.0.0, or the user's
-  SOURCE_DATE_EPOCH.
+  packager makes them, with debug information (-g) in the flags, the
+  second as the user nobody when the test runs as root: cpack gives
+  byte-identical .deb and .tar.gz files in both. The .deb holds the
+  program, the compressed manual page, Debian's copyright file and
+  changelog; the .tar.gz the program, the manual page and the license,
+  every member owned by 0/0 with numeric ids. The files in the .deb carry
+  the time of the last commit, outside a git checkout the release date of
+  1.0.0, or the user's SOURCE_DATE_EPOCH.
   The .deb depends on libc6, and lintian reports no error, no warning and
   no hardening tag on it.
 """
@@ -28,8 +31,10 @@ import harness
 import reference
 
 SKIP = 77
-FILES = ["bin/tarvik", "share/man/man1/tarvik.1.gz", "share/doc/tarvik/copyright",
-         "share/doc/tarvik/changelog.gz"]
+INSTALLED = ["bin/tarvik", "share/man/man1/tarvik.1"]
+DEB = ["bin/tarvik", "share/man/man1/tarvik.1.gz", "share/doc/tarvik/copyright",
+       "share/doc/tarvik/changelog.gz"]
+TGZ = ["bin/tarvik", "share/man/man1/tarvik.1", "share/doc/tarvik/LICENSE"]
 PACKAGER = "Test Packager <packager@example.org>"
 LICENSE_TEXT = "Permission is hereby granted, free of charge"
 # 2026-12-31 00:00 UTC, the release date of 1.0.0: the packages' date
@@ -57,8 +62,10 @@ def installed(source, build, cmake):
     problems = []
     with tempfile.TemporaryDirectory(prefix="tarvik-prefix-") as prefix:
         quiet([cmake, "--install", build, "--prefix", prefix])
-        problems += [f"cmake --install did not install {f}" for f in FILES
-                     if not os.path.isfile(os.path.join(prefix, f))]
+        files = sorted(os.path.relpath(os.path.join(d, f), prefix)
+                       for d, _, names in os.walk(prefix) for f in names)
+        if files != INSTALLED:
+            problems.append(f"cmake --install installed {files}, want {INSTALLED}")
         if not problems:
             with open(os.path.join(source, "example", "tarvik.in"), "rb") as f:
                 data = f.read()
@@ -69,22 +76,33 @@ def installed(source, build, cmake):
     return problems
 
 
-def release(source, folder, cmake, cpack, cxx, env):
+def release(source, folder, cmake, cpack, cxx, env, user=None):
     """Configures, builds and packages a release in folder; returns the
-    paths of the .deb and the .tar.gz."""
+    paths of the .deb and the .tar.gz. user, a pair of numeric user and
+    group ids, makes all of it under those ids instead."""
+    os.mkdir(folder)
+    as_user = []
+    if user is not None:
+        os.chown(folder, *user)
+        as_user = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups"]
+        # git asks that another user's checkout be named safe before it
+        # tells the commit's time.
+        env = dict(env, HOME=folder, GIT_CONFIG_COUNT="1", GIT_CONFIG_KEY_0="safe.directory",
+                   GIT_CONFIG_VALUE_0=source)
     # Debug information names the folders of the build; the binary's build
     # ID, computed over it, survives stripping.
     flags = dict(env, CXXFLAGS=(env.get("CXXFLAGS", "") + " -g").strip())
-    quiet([cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
-           "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}", f"-DTARVIK_MAINTAINER={PACKAGER}"],
-          env=flags)
-    quiet([cmake, "--build", folder], env=env)
-    return make_packages(folder, cpack, env, "packages")
+    quiet(as_user + [cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
+                     "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}",
+                     f"-DTARVIK_MAINTAINER={PACKAGER}"], env=flags)
+    quiet(as_user + [cmake, "--build", folder], env=env)
+    return make_packages(folder, cpack, env, "packages", as_user)
 
 
-def make_packages(folder, cpack, env, name):
+def make_packages(folder, cpack, env, name, as_user=()):
     out = os.path.join(folder, name)
-    quiet([cpack, "--config", os.path.join(folder, "CPackConfig.cmake"), "-B", out], env=env)
+    quiet(list(as_user) + [cpack, "--config", os.path.join(folder, "CPackConfig.cmake"), "-B", out],
+          env=env)
     made = sorted(os.listdir(out))
     debs = [f for f in made if f.endswith(".deb")]
     tgzs = [f for f in made if f.endswith(".tar.gz")]
@@ -103,20 +121,26 @@ def deb_members(deb):
 
 def contents(deb, tgz):
     problems = []
-    names = [m.name for m in deb_members(deb)]
-    problems += [f"the .deb lacks /usr/{f}" for f in FILES if f"./usr/{f}" not in names]
+    names = sorted(m.name for m in deb_members(deb) if not m.isdir())
+    if names != [f"./usr/{f}" for f in sorted(DEB)]:
+        problems.append(f"the .deb holds {names}, want /usr/ and {DEB}")
     depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True,
                              stdout=subprocess.PIPE).stdout.decode()
     if "libc6" not in depends:
         problems.append(f"the .deb Depends {depends.strip()!r}, want libc6 among them")
     top = os.path.basename(tgz)[:-len(".tar.gz")]
     with tarfile.open(tgz) as t:
-        members = t.getnames()
-        problems += [f"the .tar.gz lacks {top}/{f}" for f in FILES if f"{top}/{f}" not in members]
-        if f"{top}/share/doc/tarvik/copyright" in members:
-            text = t.extractfile(f"{top}/share/doc/tarvik/copyright").read().decode()
+        members = t.getmembers()
+        names = sorted(m.name for m in members if not m.isdir())
+        if names != [f"{top}/{f}" for f in sorted(TGZ)]:
+            problems.append(f"the .tar.gz holds {names}, want {top}/ and {TGZ}")
+        owners = sorted({(m.uid, m.gid, m.uname, m.gname) for m in members})
+        if owners != [(0, 0, "", "")]:
+            problems.append(f"the .tar.gz members are owned by {owners}, want 0/0 and no names")
+        if f"{top}/share/doc/tarvik/LICENSE" in names:
+            text = t.extractfile(f"{top}/share/doc/tarvik/LICENSE").read().decode()
             if LICENSE_TEXT not in text:
-                problems.append("the copyright file in the .tar.gz lacks the license text")
+                problems.append("the LICENSE in the .tar.gz lacks the license text")
     return problems
 
 
@@ -143,9 +167,16 @@ def packaged(source, cmake, cpack, cxx):
     # The builds are the test's own, not jobs of a make that may run it.
     env = {k: v for k, v in os.environ.items()
            if k not in ("SOURCE_DATE_EPOCH", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+    user = None
+    if os.geteuid() == 0:
+        user = harness.unprivileged()
+        if isinstance(user, str):
+            print(f"SKIP the second build as nobody: {user}")
+            user = None
     with tempfile.TemporaryDirectory(prefix="tarvik-release-") as tmp:
+        os.chmod(tmp, 0o755)
         first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env)
-        second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env)
+        second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env, user)
         problems = [f"{os.path.basename(a)} differs between two builds: "
                     f"{harness.sha256(a)} {harness.sha256(b)}"
                     for a, b in zip(first, second) if harness.sha256(a) != harness.sha256(b)]
@@ -164,11 +195,26 @@ def packaged(source, cmake, cpack, cxx):
     return problems
 
 
-def main():
-    source, build, cmake, cpack, cxx = sys.argv[1:6]
+def skipped():
+    """Why the test is skipped here: a list of at most one reason."""
     missing = [t for t in ("dpkg-deb", "dpkg-shlibdeps") if not shutil.which(t)]
     if missing:
-        print(f"SKIP: {' and '.join(missing)} not found (Debian's packages dpkg and dpkg-dev)")
+        return [f"{' and '.join(missing)} not found (Debian's packages dpkg and dpkg-dev)"]
+    return []
+
+
+def partly_skipped():
+    """The parts of the test skipped here, each with its reason."""
+    parts = [] if shutil.which("lintian") else ["lintian: not found (Debian's package lintian)"]
+    if os.geteuid() == 0 and isinstance(harness.unprivileged(), str):
+        parts.append(f"the second build as nobody: {harness.unprivileged()}")
+    return parts
+
+
+def main():
+    source, build, cmake, cpack, cxx = sys.argv[1:6]
+    for why in skipped():
+        print(f"SKIP: {why}")
         sys.exit(SKIP)
     checks = [("cmake --install", installed(source, build, cmake)),
               ("release packages", packaged(source, cmake, cpack, cxx))]

@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The tarvik authors
+#
+# Read by cpack after it has installed the files into its staging folder
+# and before it packs them: gives each package the documents its format
+# wants. cmake --install puts only the program and the manual page. The
+# .deb gets the page compressed, with Debian's copyright and changelog
+# beside it, as made by the target docs; the .tar.gz gets the license.
+set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(page "${root}/${CPACK_TARVIK_MANDIR}/man1/tarvik.1")
+set(doc "${root}/${CPACK_TARVIK_DOCDIR}")
+if(NOT EXISTS "${page}")
+  message(FATAL_ERROR "cpack-stage: ${page} is not in the staging folder")
+endif()
+if(CPACK_GENERATOR STREQUAL "DEB")
+  file(REMOVE "${page}")
+  file(COPY "${CPACK_TARVIK_DOCS}/tarvik.1.gz" DESTINATION "${root}/${CPACK_TARVIK_MANDIR}/man1")
+  file(COPY "${CPACK_TARVIK_DOCS}/copyright" "${CPACK_TARVIK_DOCS}/changelog.gz"
+       DESTINATION "${doc}")
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  file(COPY "${CPACK_TARVIK_SOURCE_DIR}/LICENSE" DESTINATION "${doc}")
+endif()
