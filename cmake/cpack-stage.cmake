@@ -5,7 +5,9 @@
 # and before it packs them: gives each package the documents its format
 # wants. cmake --install puts only the program and the manual page. The
 # .deb gets the page compressed, with Debian's copyright and changelog
-# beside it, as made by the target docs; the .tar.gz gets the license.
+# beside it, as made by the target docs; the .rpm the compressed page and
+# the license where the Fedora family keeps licenses; the .tar.gz the
+# license.
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(page "${root}/${CPACK_TARVIK_MANDIR}/man1/tarvik.1")
 set(doc "${root}/${CPACK_TARVIK_DOCDIR}")
@@ -17,6 +19,18 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(COPY "${CPACK_TARVIK_DOCS}/tarvik.1.gz" DESTINATION "${root}/${CPACK_TARVIK_MANDIR}/man1")
   file(COPY "${CPACK_TARVIK_DOCS}/copyright" "${CPACK_TARVIK_DOCS}/changelog.gz"
        DESTINATION "${doc}")
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+  file(REMOVE "${page}")
+  file(COPY "${CPACK_TARVIK_DOCS}/tarvik.1.gz" DESTINATION "${root}/${CPACK_TARVIK_MANDIR}/man1")
+  file(COPY "${CPACK_TARVIK_SOURCE_DIR}/LICENSE" DESTINATION "${root}/share/licenses/tarvik")
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
   file(COPY "${CPACK_TARVIK_SOURCE_DIR}/LICENSE" DESTINATION "${doc}")
+endif()
+
+# Every staged file dated SOURCE_DATE_EPOCH: a copied file keeps the time
+# of the checkout, which rpm's clamping would keep as it is older.
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+execute_process(COMMAND touch -h -d @$ENV{SOURCE_DATE_EPOCH} ${staged} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack-stage: touch of the staged files ended with ${status}")
 endif()

@@ -17,6 +17,13 @@ Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
   1.0.0, or the user's SOURCE_DATE_EPOCH.
   The .deb depends on libc6, and lintian reports no error, no warning and
   no hardening tag on it.
+- Where rpmbuild and rpmlint are at hand, the same two builds make a .rpm
+  each, byte-identical, named as rpm names it, with License MIT, the
+  maintainer as Packager, no Vendor or URL, the fixed build host, the
+  commit's time as build time and file times, and exactly the program,
+  the compressed manual page and the license under /usr/share/licenses.
+  rpmlint, with tests/rpmlint.toml, reports only no-signature and
+  no-url-tag.
 """
 
 import io
@@ -96,7 +103,13 @@ def release(source, folder, cmake, cpack, cxx, env, user=None):
                      "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}",
                      f"-DTARVIK_MAINTAINER={PACKAGER}"], env=flags)
     quiet(as_user + [cmake, "--build", folder], env=env)
-    return make_packages(folder, cpack, env, "packages", as_user)
+    made = make_packages(folder, cpack, env, "packages", as_user)
+    if not rpm_skipped():
+        out = os.path.join(folder, "rpm")
+        quiet(as_user + [cpack, "-G", "RPM", "--config", os.path.join(folder, "CPackConfig.cmake"),
+                         "-B", out], env=env)
+        made += tuple(os.path.join(out, f) for f in os.listdir(out) if f.endswith(".rpm"))
+    return made
 
 
 def make_packages(folder, cpack, env, name, as_user=()):
@@ -109,6 +122,48 @@ def make_packages(folder, cpack, env, name, as_user=()):
     if len(debs) != 1 or len(tgzs) != 1:
         raise AssertionError(f"cpack made {made}, want one .deb and one .tar.gz")
     return os.path.join(out, debs[0]), os.path.join(out, tgzs[0])
+
+
+def rpm_skipped():
+    """Why the .rpm is not made and checked here: a list of reasons."""
+    missing = [t for t in ("rpmbuild", "rpmlint") if not shutil.which(t)]
+    return [f"the .rpm: {' and '.join(missing)} not found (Debian's packages rpm and rpmlint)"
+            ] if missing else []
+
+
+def rpm_query(rpm, *args):
+    return subprocess.run(["rpm", "-qp", *args, rpm], check=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL).stdout.decode()
+
+
+def rpm_checks(rpm, epoch):
+    """The .rpm's name, header, files and rpmlint's findings."""
+    problems = []
+    arch = rpm_query(rpm, "--qf", "%{ARCH}")
+    version = rpm_query(rpm, "--qf", "%{VERSION}")
+    if os.path.basename(rpm) != f"tarvik-{version}-1.{arch}.rpm":
+        problems.append(f"the .rpm is named {os.path.basename(rpm)}, want tarvik-{version}-1.{arch}.rpm")
+    header = rpm_query(rpm, "--qf", "%{LICENSE}|%{PACKAGER}|%{VENDOR}|%{URL}|%{BUILDHOST}|%{BUILDTIME}")
+    want = f"MIT|{PACKAGER}|(none)|(none)|reproducible|{epoch}"
+    if header != want:
+        problems.append(f"the .rpm's License|Packager|Vendor|URL|host|time are {header!r}, want {want!r}")
+    files = rpm_query(rpm, "-l").split()
+    want_files = ["/usr/bin/tarvik", "/usr/share/licenses/tarvik", "/usr/share/licenses/tarvik/LICENSE",
+                  "/usr/share/man/man1/tarvik.1.gz"]
+    if files != want_files:
+        problems.append(f"the .rpm holds {files}, want {want_files}")
+    times = set(rpm_query(rpm, "--qf", "[%{FILEMTIMES}\n]").split())
+    if times != {str(epoch)}:
+        problems.append(f"files in the .rpm dated {sorted(times)}, want {epoch}")
+    config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rpmlint.toml")
+    p = subprocess.run(["rpmlint", "-c", config, rpm], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT)
+    found = [line.split(": ", 1)[1] for line in p.stdout.decode().splitlines()
+             if line.startswith("tarvik.") and ": " in line]
+    print("rpmlint: " + ("; ".join(found) or "nothing"))
+    allowed = {"E: no-signature", "W: no-url-tag"}
+    problems += [f"rpmlint: {f}" for f in found if f not in allowed]
+    return problems
 
 
 def deb_members(deb):
@@ -181,13 +236,18 @@ def packaged(source, cmake, cpack, cxx):
                     f"{harness.sha256(a)} {harness.sha256(b)}"
                     for a, b in zip(first, second) if harness.sha256(a) != harness.sha256(b)]
         print("sha256: " + ", ".join(f"{os.path.basename(p)} {harness.sha256(p)}" for p in first))
-        problems += contents(*first)
+        problems += contents(*first[:2])
         if os.path.exists(os.path.join(source, ".git")):
-            commit = subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
-                                    check=True, stdout=subprocess.PIPE).stdout
-            problems += dated(first[0], int(commit), "the last commit's time")
+            epoch = int(subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
+                                       check=True, stdout=subprocess.PIPE).stdout)
+            problems += dated(first[0], epoch, "the last commit's time")
         else:
-            problems += dated(first[0], RELEASE_EPOCH, "the release date, with no commit")
+            epoch = RELEASE_EPOCH
+            problems += dated(first[0], epoch, "the release date, with no commit")
+        for why in rpm_skipped():
+            print(f"SKIP {why}")
+        if len(first) > 2:
+            problems += rpm_checks(first[2], epoch)
         own = make_packages(os.path.join(tmp, "one"), cpack, dict(env, SOURCE_DATE_EPOCH="86400"),
                             "dated")
         problems += dated(own[0], 86400, "the SOURCE_DATE_EPOCH given")
@@ -206,6 +266,7 @@ def skipped():
 def partly_skipped():
     """The parts of the test skipped here, each with its reason."""
     parts = [] if shutil.which("lintian") else ["lintian: not found (Debian's package lintian)"]
+    parts += rpm_skipped()
     if os.geteuid() == 0 and isinstance(harness.unprivileged(), str):
         parts.append(f"the second build as nobody: {harness.unprivileged()}")
     return parts
