@@ -27,6 +27,14 @@ elseif(CPACK_GENERATOR STREQUAL "TGZ")
   file(COPY "${CPACK_TARVIK_SOURCE_DIR}/LICENSE" DESTINATION "${doc}")
 endif()
 
+# The modes of an install whatever the umask and the modes of the source
+# files: folders and the program 0755, every other file 0644.
+set(read OWNER_READ GROUP_READ WORLD_READ)
+file(CHMOD_RECURSE "${CPACK_TEMPORARY_DIRECTORY}" FILE_PERMISSIONS OWNER_WRITE ${read}
+     DIRECTORY_PERMISSIONS OWNER_WRITE OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE ${read})
+file(CHMOD "${root}/${CPACK_TARVIK_BINDIR}/tarvik"
+     PERMISSIONS OWNER_WRITE OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE ${read})
+
 # Every staged file dated SOURCE_DATE_EPOCH: a copied file keeps the time
 # of the checkout, which rpm's clamping would keep as it is older.
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
