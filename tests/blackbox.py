@@ -300,6 +300,22 @@ def arguments(tarvik, version):
     harness.report(failures, len(ARGUMENTS) + 1)
 
 
+def large_file(tarvik):
+    """A tarvik.in of 5 GiB, sparse, whose first bytes are a small input:
+    a 32-bit build without 64-bit file offsets cannot open it. qemu-user
+    opens it for such a build all the same, so only a native run shows."""
+    if not harness.native(tarvik):
+        print(f"SKIP: this machine runs {tarvik} only under {' '.join(harness.EMULATOR)}, "
+              "which hides a failure to open a large file")
+        sys.exit(77)
+
+    def grow(folder):
+        os.truncate(os.path.join(folder, "tarvik.in"), 5 << 30)
+    r = harness.run(tarvik, b"1\n2\n1 2\n", setup=grow)
+    problems = harness.contract(r, 0, B + b"2\n3\n")
+    harness.report([("tarvik.in of 5 GiB", problems)] if problems else [], 1)
+
+
 def main():
     tarvik, group = sys.argv[1], sys.argv[2]
     if group == "scanner":
@@ -314,6 +330,8 @@ def main():
         output_errors(tarvik)
     elif group == "arguments":
         arguments(tarvik, sys.argv[3])
+    elif group == "large_file":
+        large_file(tarvik)
     else:
         sys.exit(f"blackbox.py: unknown group {group}")
 

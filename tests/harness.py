@@ -27,9 +27,28 @@ class Run:
         self.err = err
 
 
+_native = {}
+
+
+def native(tarvik):
+    """True when the program at path tarvik runs without the emulator: when
+    there is none, or when this machine's kernel runs it itself, as an
+    x86-64 kernel runs an i686 program."""
+    path = os.path.abspath(tarvik)
+    if path not in _native:
+        try:
+            subprocess.run([path, "--version"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+            _native[path] = True
+        except OSError:
+            _native[path] = not EMULATOR
+    return _native[path]
+
+
 def command(tarvik):
-    """The argv that runs the program at path tarvik."""
-    return EMULATOR + [os.path.abspath(tarvik)]
+    """The argv that runs the program at path tarvik: natively where this
+    machine can, under the emulator elsewhere."""
+    return ([] if native(tarvik) else EMULATOR) + [os.path.abspath(tarvik)]
 
 
 def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), preexec=None):
