@@ -41,6 +41,13 @@
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+// Windows' C library has the same unlocked single-byte read, by another
+// name.
+#define getchar_unlocked _getchar_nolock
+#endif
 
 namespace {
 
@@ -142,7 +149,8 @@ bool shut;
 [[noreturn]] void quit(int st, const Line &l) {
   if (!shut) std::fflush(stdout);  // keep the lines written so far ahead of the error
   // A failure to write the error itself is left with nowhere to be told.
-  [[maybe_unused]] ssize_t w = write(STDERR_FILENO, l.text, l.len);
+  // The length, at most 256, fits the unsigned count of Windows' write.
+  [[maybe_unused]] auto w = write(STDERR_FILENO, l.text, static_cast<unsigned>(l.len));
   std::exit(st);
 }
 
@@ -417,8 +425,19 @@ const char *shown(const char *arg) {
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+  // The bytes as they are, as elsewhere: in its text mode Windows would
+  // end the input at byte 0x1A and write every line end as CR LF. This
+  // fails only for a stream that is not open, whose writes then fail and
+  // are reported as they are elsewhere.
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+#endif
   if (argc > 1) options(argc, argv);
   if (std::freopen(in, "r", stdin) == nullptr) die("%s: %s", in, std::strerror(errno));
+#ifdef _WIN32
+  if (_setmode(0, _O_BINARY) == -1) die("%s: %s", in, std::strerror(errno));
+#endif
   std::setvbuf(stdin, ibuf, _IOFBF, sizeof ibuf);
   std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
 #ifdef FSETLOCKING_BYCALLER

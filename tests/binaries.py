@@ -3,13 +3,14 @@
 """The release set: a static program for each architecture, and the
 checksums.
 
-Usage: binaries.py DIR VERSION ARCH...
+Usage: binaries.py DIR FILE...
 
-DIR holds exactly tarvik-VERSION-linux-ARCH for every ARCH and SHA256SUMS,
-which lists each of them with its SHA-256, in the format of sha256sum -c.
-readelf finds every binary statically linked: no program interpreter and
-no shared library needed. Each has RELRO; one with a dynamic section, a
-static PIE, binds now; none holds debug information or a symbol table.
+DIR holds exactly the FILEs and SHA256SUMS, which lists each of them with
+its SHA-256, in the format of sha256sum -c. readelf finds every Linux
+binary statically linked: no program interpreter and no shared library
+needed. Each has RELRO; one with a dynamic section, a static PIE, binds
+now; none holds debug information or a symbol table. The Windows
+program, a FILE ending in .exe, imports only DLLs of Windows itself.
 """
 
 import os
@@ -47,12 +48,25 @@ def elf_problems(path):
     return problems
 
 
+# The DLLs of Windows itself that a static program may import.
+SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll", "ucrtbase.dll"}
+
+
+def pe_problems(path):
+    imports = re.findall(r"DLL Name: (\S+)", subprocess.run(
+        ["objdump", "-p", path], check=True, stdout=subprocess.PIPE).stdout.decode())
+    others = sorted(d for d in imports if d.lower() not in SYSTEM_DLLS
+                    and not d.lower().startswith("api-ms-win-crt-"))
+    problems = [] if imports else ["it imports no DLL at all, which objdump would show"]
+    return problems + ([f"it imports {', '.join(others)}"] if others else [])
+
+
 def main():
-    folder, version, arches = sys.argv[1], sys.argv[2], sys.argv[3:]
-    if not shutil.which("readelf"):
-        print("SKIP: readelf not found (Debian's package binutils)")
+    folder, names = sys.argv[1], sys.argv[2:]
+    missing = [t for t in ("readelf", "objdump") if not shutil.which(t)]
+    if missing:
+        print(f"SKIP: {' and '.join(missing)} not found (Debian's package binutils)")
         sys.exit(SKIP)
-    names = [f"tarvik-{version}-linux-{arch}" for arch in arches]
     failures = []
     present = sorted(os.listdir(folder))
     if present != sorted(names + ["SHA256SUMS"]):
@@ -65,7 +79,10 @@ def main():
         failures.append(("SHA256SUMS", [f"reads {lines}, want {want}"]))
     for name in names:
         path = os.path.join(folder, name)
-        problems = elf_problems(path) if os.path.exists(path) else ["missing"]
+        if not os.path.exists(path):
+            problems = ["missing"]
+        else:
+            problems = pe_problems(path) if name.endswith(".exe") else elf_problems(path)
         if problems:
             failures.append((name, problems))
     harness.report(failures, 2 + len(names))

@@ -36,6 +36,10 @@ SCANNER = [
     ("NUL separates", b"1 \x002\x00\x001 \x002", B + b"2\n3\n"),
     ("letters separate", b"1x2y1z2", B + b"2\n3\n"),
     ("carriage returns", b"1\r\n2\r\n1\r\n2\r\n", B + b"2\n3\n"),
+    # Byte 0x1A ends the input of a Windows program in text mode.
+    ("byte 0x1a separates", b"1\n3\n1 2\x1a\n2 3\n", B + b"3\n12\n"),
+    ("CR LF, 0x1a and 0xff together", b"2\r\n2\r\n1\x1a2\r\n3\xff\r\n1 2\x1a\r\n2 3\r\n",
+     B + b"2\n3\n3\n12\n"),
     ("numbers across lines", b"1\n2\n1\n2\n", B + b"2\n3\n"),
     ("last number ends the file", b"1\n2\n1 2", B + b"2\n3\n"),
     ("junk before the count", b"count: 1 n=2 1 2", B + b"2\n3\n"),
@@ -281,7 +285,9 @@ ARGUMENTS = [
 
 def arguments(tarvik, version):
     failures = []
-    unread = fifo(b"", 3600)
+    # Windows has no FIFO: there tarvik.in is missing, and a run that opens
+    # it fails.
+    unread = None if tarvik.endswith(".exe") else fifo(b"", 3600)
     for name, args, status, out, err in ARGUMENTS:
         r = harness.run(tarvik, None, setup=unread, args=args)
         want = b"tarvik %s\n" % version.encode() if args == ["--version"] else out
