@@ -410,7 +410,9 @@ const char *shown(const char *arg) {
 
 // Answers a command line of one argument or more: --help or -h, or
 // --version, alone; anything else is a misuse. tarvik.in is not opened.
-[[noreturn]] void options(int argc, char **argv) {
+// Kept out of main: inlined there, it cost the loops that main holds 0.8%
+// more instructions.
+[[noreturn, gnu::noinline]] void options(int argc, char **argv) {
   const char *o = argv[1];
   bool help = std::strcmp(o, "--help") == 0 || std::strcmp(o, "-h") == 0;
   if (!help && std::strcmp(o, "--version") != 0)
