@@ -13,7 +13,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
   if(NOT epoch MATCHES "^[0-9]+$")
     # Outside a git checkout (a source tarball) there is no commit time:
-    # the date of release 1.0.0, 2026-12-31 00:00 UTC, stands in.
+    # the date of release 1.1.0, 2026-12-31 00:00 UTC, stands in.
     set(epoch 1798675200)
   endif()
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")

@@ -14,7 +14,7 @@ Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
   changelog; the .tar.gz the program, the manual page and the license,
   every member owned by 0/0 with numeric ids. The files in the .deb carry
   the time of the last commit, outside a git checkout the release date of
-  1.0.0, or the user's SOURCE_DATE_EPOCH.
+  1.1.0, or the user's SOURCE_DATE_EPOCH.
   The .deb depends on libc6, and lintian reports no error, no warning and
   no hardening tag on it.
 - Where rpmbuild and rpmlint are at hand, the same two builds make a .rpm
@@ -44,7 +44,7 @@ DEB = ["bin/tarvik", "share/man/man1/tarvik.1.gz", "share/doc/tarvik/copyright",
 TGZ = ["bin/tarvik", "share/man/man1/tarvik.1", "share/doc/tarvik/LICENSE"]
 PACKAGER = "Test Packager <packager@example.org>"
 LICENSE_TEXT = "Permission is hereby granted, free of charge"
-# 2026-12-31 00:00 UTC, the release date of 1.0.0: the packages' date
+# 2026-12-31 00:00 UTC, the release date of 1.1.0: the packages' date
 # where there is no commit to take it from.
 RELEASE_EPOCH = 1798675200
 
