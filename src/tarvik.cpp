@@ -28,6 +28,12 @@
 // form a tree although no vertex lies on more than two of them. A vertex on
 // three or more edges is not an error: that test case gets its count line
 // only. Standard output that cannot be written is an error too.
+//
+// Arguments: none runs the program as above. "--help" or "-h" prints a
+// usage, "--version" the release, each with status 0; any other argument,
+// or a second one, is an error with status 2. With an argument, tarvik.in
+// is not opened. The input and output are bytes on every system, Windows
+// included, where both streams are put in binary mode.
 
 #include <unistd.h>
 
