@@ -19,7 +19,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
 
-# The rpm's spec takes its %changelog from this variable.
+# cmake/tarvik-rpm.in takes the rpm's %changelog from this variable.
 if(CPACK_GENERATOR STREQUAL "RPM")
   file(READ "${CPACK_TARVIK_DOCS}/changelog.rpm" CPACK_TARVIK_RPM_CHANGELOG)
 endif()

@@ -4,7 +4,8 @@
 # Writes the documents of the Debian package from the project's own:
 #   OUT/changelog   Debian changelog made from CHANGELOG.md, whose releases
 #                   are headings "## VERSION (YYYY-MM-DD)" over "- " lists
-#   OUT/changelog.rpm  the same as the %changelog of an rpm spec, release 1
+#   OUT/changelog.rpm  the same as the %changelog section rpmbuild reads,
+#                   release 1
 #   OUT/copyright   machine-readable copyright file made from LICENSE
 # Run as: cmake -DNAME=... -DMAINTAINER=... -DCHANGELOG=... -DLICENSE=...
 #               -DOUT=... -P docs.cmake
