@@ -8,8 +8,8 @@ Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
   a prefix, and the installed program runs the example.
 - Two release builds of the source, by CXX, in two temporary folders, as a
   packager makes them, with debug information (-g) in the flags, the
-  second as the user nobody when the test runs as root: cpack gives
-  byte-identical .deb and .tar.gz files in both. The .deb holds the
+  second as the user nobody, from a copy of the source, when the test
+  runs as root: cpack gives byte-identical .deb and .tar.gz files in both. The .deb holds the
   program, the compressed manual page, Debian's copyright file and
   changelog; the .tar.gz the program, the manual page and the license,
   every member owned by 0/0 with numeric ids. The files in the .deb carry
@@ -85,17 +85,24 @@ def installed(source, build, cmake):
 
 def release(source, folder, cmake, cpack, cxx, env, user=None):
     """Configures, builds and packages a release in folder; returns the
-    paths of the .deb and the .tar.gz. user, a pair of numeric user and
-    group ids, makes all of it under those ids instead."""
+    paths of the .deb and the .tar.gz, and of the .rpm where one is made.
+    user, a pair of numeric user and group ids, makes all of it under those
+    ids instead, from a copy of the source that the user owns: the source
+    may lie where the user cannot read, and git tells another user's
+    checkout nothing."""
     os.mkdir(folder)
     as_user = []
     if user is not None:
-        os.chown(folder, *user)
+        copy = os.path.join(folder, "source")
+        shutil.copytree(source, copy, symlinks=True,
+                        ignore=lambda d, names: ["build"] if d == source else [])
+        for d, dirs, files in os.walk(folder):
+            for name in [d] + [os.path.join(d, n) for n in dirs + files]:
+                os.lchown(name, *user)
+        source = copy
+        folder = os.path.join(folder, "build")
         as_user = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups"]
-        # git asks that another user's checkout be named safe before it
-        # tells the commit's time.
-        env = dict(env, HOME=folder, GIT_CONFIG_COUNT="1", GIT_CONFIG_KEY_0="safe.directory",
-                   GIT_CONFIG_VALUE_0=source)
+        env = dict(env, HOME=os.path.dirname(folder))
     # Debug information names the folders of the build; the binary's build
     # ID, computed over it, survives stripping.
     flags = dict(env, CXXFLAGS=(env.get("CXXFLAGS", "") + " -g").strip())
