@@ -3,7 +3,8 @@
 //
 // tarvik - cut sums of path-shaped trees.
 //
-// Input: the file "tarvik.in" in the working directory. It holds a test-case
+// Input: the file named by the one operand, standard input for "-", or
+// else the file "tarvik.in" in the working directory. It holds a test-case
 // count T, then T test cases, each a vertex count n followed by the n - 1
 // edges "x y" of a tree on the vertices 1..n. A number is a run of ASCII
 // digits; every other byte separates numbers, and a '-' among the separators
@@ -22,18 +23,21 @@
 // allocated; each test case costs time linear in its n.
 //
 // Errors end the run with status 1 and one line "tarvik: ..." on stderr;
-// what was written before stays written. They are: "tarvik.in" cannot be
+// what was written before stays written. They are: the input cannot be
 // opened or read, the input ends before a number that is still needed, a
 // negative T, n above the limit, a label outside 1..n, and edges that do not
 // form a tree although no vertex lies on more than two of them. A vertex on
 // three or more edges is not an error: that test case gets its count line
 // only. Standard output that cannot be written is an error too.
 //
-// Arguments: none runs the program as above. "--help" or "-h" prints a
-// usage, "--version" the release, each with status 0; any other argument,
-// or a second one, is an error with status 2. With an argument, tarvik.in
-// is not opened. The input and output are bytes on every system, Windows
-// included, where both streams are put in binary mode.
+// Command line: "tarvik [--] [FILE]" reads FILE, or standard input when
+// FILE is "-", instead of tarvik.in; "--" ends the options, so "-- -h" is
+// a file. "--help" or "-h" prints a usage, "--version" the release, each
+// alone and with status 0. An unknown option or a second operand is an
+// error with status 2. The input and output are bytes on every system,
+// Windows included, where the streams are put in binary mode. off_t is
+// 64 bits wide everywhere but on Windows, so that a 32-bit build opens an
+// input of any size.
 
 #include <unistd.h>
 
@@ -53,6 +57,9 @@
 // Windows' C library has the same unlocked single-byte read, by another
 // name.
 #define getchar_unlocked _getchar_nolock
+#else
+#include <sys/types.h>
+static_assert(sizeof(off_t) >= 8, "a 32-bit build needs -D_FILE_OFFSET_BITS=64");
 #endif
 
 namespace {
@@ -120,7 +127,9 @@ uint32_t ans;  // cut sum of the current test case, modulo 2^32
 int tc;
 int ed;
 
-const char *const in = "tarvik.in";
+// The input's name in error messages: "tarvik.in", the operand as given
+// (shown as an argument is), or "standard input".
+const char *in = "tarvik.in";
 char ibuf[1 << 16];  // stdio's buffer for the input, larger than its default
 char obuf[1 << 16];  // and for the output
 
@@ -395,39 +404,83 @@ void run() {
 #endif
 
 const char usage[] =
-    "usage: tarvik [-h | --help | --version]\n"
-    "Reads test cases of trees from tarvik.in in the working directory and\n"
-    "writes each vertex count, and the cut sum of every tree that is a path,\n"
-    "to standard output. With no argument it runs; see tarvik(1).\n";
+    "usage: tarvik [--] [FILE]\n"
+    "       tarvik -h | --help | --version\n"
+    "Reads test cases of trees from FILE, from standard input when FILE is -,\n"
+    "or else from tarvik.in in the working directory, and writes each vertex\n"
+    "count, and the cut sum of every tree that is a path, to standard output.\n"
+    "See tarvik(1).\n";
 
-// An argument as an error line may show it: its first 64 bytes, with
-// control bytes as '?' so that the line stays one line, and "..." where it
-// was longer. The result lives until the next call.
-const char *shown(const char *arg) {
-  static char s[64 + sizeof "..."];
+// An argument as an error line may show it: its first 64 bytes (128 for
+// the input's name), with control bytes as '?' so that the line stays one
+// line, and "..." where it was longer.
+struct Shown {
+  char s[128 + sizeof "..."];
+};
+
+Shown shown(const char *arg, size_t most = 64) {
+  Shown r;
   size_t i = 0;
-  for (; arg[i] != '\0' && i < 64; ++i) {
+  for (; arg[i] != '\0' && i < most; ++i) {
     auto c = static_cast<unsigned char>(arg[i]);
-    s[i] = c < 0x20 || c == 0x7f ? '?' : arg[i];
+    r.s[i] = c < 0x20 || c == 0x7f ? '?' : arg[i];
   }
-  std::strcpy(s + i, arg[i] != '\0' ? "..." : "");
-  return s;
+  std::strcpy(r.s + i, arg[i] != '\0' ? "..." : "");
+  return r;
 }
 
-// Answers a command line of one argument or more: --help or -h, or
-// --version, alone; anything else is a misuse. tarvik.in is not opened.
-// Kept out of main: inlined there, it cost the loops that main holds 0.8%
-// more instructions.
-[[noreturn, gnu::noinline]] void options(int argc, char **argv) {
-  const char *o = argv[1];
-  bool help = std::strcmp(o, "--help") == 0 || std::strcmp(o, "-h") == 0;
-  if (!help && std::strcmp(o, "--version") != 0)
-    misuse("unknown argument '%s'; see 'tarvik --help'", shown(o));
-  if (argc > 2) misuse("unexpected argument '%s' after %s; see 'tarvik --help'", shown(argv[2]), o);
-  if (std::fputs(help ? usage : "tarvik " TARVIK_VERSION "\n", stdout) < 0)
+Shown name;  // the operand as the error lines show it
+
+bool asks(const char *o) {
+  return std::strcmp(o, "--help") == 0 || std::strcmp(o, "-h") == 0 ||
+         std::strcmp(o, "--version") == 0;
+}
+
+// Reads the command line: returns the operand, or nullptr when there is
+// none; answers --help, -h and --version, each of which stands alone;
+// anything else is a misuse. Kept out of main, whose loops it would cost
+// instructions when inlined.
+[[gnu::noinline]] const char *options(int argc, char **argv) {
+  const char *got = nullptr;  // the operand or the option asked, once
+  bool ended = false, asked = false;
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    bool option = !ended && arg[0] == '-' && arg[1] != '\0';
+    if (option && std::strcmp(arg, "--") == 0) {
+      ended = true;
+      continue;
+    }
+    if (option && !asks(arg)) misuse("unknown option '%s'; see 'tarvik --help'", shown(arg).s);
+    if (got != nullptr)
+      misuse("unexpected argument '%s' after '%s'; see 'tarvik --help'", shown(arg).s,
+             shown(got).s);
+    got = arg;
+    asked = option;
+  }
+  if (!asked) return got;
+  if (std::fputs(std::strcmp(got, "--version") == 0 ? "tarvik " TARVIK_VERSION "\n" : usage,
+                 stdout) < 0)
     die("cannot write output: %s", std::strerror(errno));
   finish();
   std::exit(0);
+}
+
+// Binds standard input to the input: the file, standard input as it is
+// for "-", or tarvik.in where no operand is given.
+void bind(const char *file) {
+  if (file != nullptr && std::strcmp(file, "-") == 0) {
+    in = "standard input";
+  } else {
+    if (file != nullptr) {
+      name = shown(file, 128);
+      in = name.s;
+    }
+    if (std::freopen(file != nullptr ? file : in, "r", stdin) == nullptr)
+      die("%s: %s", in, std::strerror(errno));
+  }
+#ifdef _WIN32
+  if (_setmode(0, _O_BINARY) == -1) die("%s: %s", in, std::strerror(errno));
+#endif
 }
 
 }  // namespace
@@ -441,11 +494,7 @@ int main(int argc, char **argv) {
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
 #endif
-  if (argc > 1) options(argc, argv);
-  if (std::freopen(in, "r", stdin) == nullptr) die("%s: %s", in, std::strerror(errno));
-#ifdef _WIN32
-  if (_setmode(0, _O_BINARY) == -1) die("%s: %s", in, std::strerror(errno));
-#endif
+  bind(argc > 1 ? options(argc, argv) : nullptr);
   std::setvbuf(stdin, ibuf, _IOFBF, sizeof ibuf);
   std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
 #ifdef FSETLOCKING_BYCALLER

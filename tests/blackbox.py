@@ -2,12 +2,13 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Black-box cases: tarvik.in in, stdout, exit status and stderr out.
 
-Usage: blackbox.py TARVIK GROUP [VERSION], with GROUP one of the tables
-below; the group arguments takes the VERSION that --version names.
+Usage: blackbox.py TARVIK GROUP [ARG], with GROUP one of the tables
+below; the group arguments takes as ARG the VERSION that --version names,
+the group output_errors the user of its unreadable input.
 """
 
+import errno
 import os
-import re
 import resource
 import signal
 import sys
@@ -83,7 +84,7 @@ SHAPES = [
 
 # (name, tarvik.in or None for no file, stdout, stderr pattern); status 1.
 BAD_INPUT = [
-    ("no input file", None, b"", r"^tarvik: tarvik\.in: No such file or directory$"),
+    ("no input file", None, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.ENOENT) + "$"),
     ("empty input", b"", b"", r"before the test-case count"),
     ("only separators", b" \n\xff-", b"", r"before the test-case count"),
     ("no test case after the count", b"1\n", B, r"before test case 1$"),
@@ -127,8 +128,11 @@ def unreadable_input(folder):
 
 
 def check_cases(tarvik, table, status):
-    """Runs tarvik on every case of the table. The model, which the fuzz
-    replay trusts, must give the same outcome as the table."""
+    """Runs tarvik on every case of the table, with the input as tarvik.in,
+    and as an operand, standard input from a file and from a pipe: each
+    the same bytes, and the same errors with the input's name. The model,
+    which the fuzz replay trusts, must give the same outcome as the
+    table."""
     failures = []
     for case in table:
         name, data, out = case[:3]
@@ -137,6 +141,10 @@ def check_cases(tarvik, table, status):
         if data is not None:
             m = model.outcome(data)
             problems += ["model: " + p for p in harness.contract(m, status, out, err)]
+            for via in ("file", "stdin", "pipe"):
+                want = model.outcome(data, harness.WAYS[via][0])
+                problems += [f"{via}: {p}" for p in
+                             model.differences(harness.run(tarvik, data, via=via), want)]
         if problems:
             failures.append((name, problems))
     harness.report(failures, len(table))
@@ -194,15 +202,10 @@ def fifo(data, delay, close_after=None):
     return setup
 
 
-def partly_skipped():
-    """The cases of output_errors skipped here, each with its reason. Root
-    reads a file whatever its mode, so root runs the unreadable input as
-    nobody."""
-    user = None if os.geteuid() != 0 else harness.unprivileged()
-    return [f"unreadable input: running as root, and {user}"] if isinstance(user, str) else []
-
-
-def output_errors(tarvik):
+def output_errors(tarvik, user):
+    """user: how the unreadable input is run: "self", "nobody" (for root,
+    whom a file's mode does not stop), or "-" where root cannot, and the
+    case is left out."""
     failures = []
     out_dir = tempfile.TemporaryDirectory(prefix="tarvik-out-")
     limited = os.path.join(out_dir.name, "out")
@@ -212,9 +215,9 @@ def output_errors(tarvik):
     # the signal that ends the run, with nothing on stderr.
     checks = [
         ("input is a folder", harness.run(tarvik, None, setup=mkdir_input),
-         1, b"", r"^tarvik: tarvik\.in: Is a directory$"),
+         1, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.EISDIR) + "$"),
         ("full disk", harness.run(tarvik, b"1 2 1 2", stdout="/dev/full"),
-         1, None, r"^tarvik: cannot write output: No space left on device$"),
+         1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
         ("full disk on a large output", harness.run(
             tarvik, b"100000 " + b"1 " * 100000, stdout="/dev/full"),
          1, None, r"cannot write output"),
@@ -222,20 +225,20 @@ def output_errors(tarvik):
         # error is the output's, not the input's end that comes later.
         ("full disk, then the input ends", harness.run(
             tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full"),
-         1, None, r"^tarvik: cannot write output: No space left on device$"),
+         1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
         ("reader gone", harness.run(tarvik, example, stdout=pipe[0]),
          -signal.SIGPIPE, None, None),
         ("reader gone, SIGPIPE ignored", harness.run(
             tarvik, example, stdout=pipe[1], preexec=ignoring(signal.SIGPIPE)),
-         1, None, r"^tarvik: cannot write output: Broken pipe$"),
+         1, None, r"^tarvik: cannot write output: " + harness.reason(errno.EPIPE) + "$"),
         ("file size limit", harness.run(
             tarvik, example, stdout=limited, preexec=file_limit(False)),
          -signal.SIGXFSZ, None, None),
         ("file size limit, SIGXFSZ ignored", harness.run(
             tarvik, example, stdout=limited, preexec=file_limit(True)),
-         1, None, r"^tarvik: cannot write output: File too large$"),
+         1, None, r"^tarvik: cannot write output: " + harness.reason(errno.EFBIG) + "$"),
         ("standard output closed", harness.run(tarvik, example, preexec=lambda: os.close(1)),
-         1, None, r"^tarvik: cannot write output: Bad file descriptor$"),
+         1, None, r"^tarvik: cannot write output: " + harness.reason(errno.EBADF) + "$"),
         ("input a FIFO whose writer comes late", harness.run(tarvik, None, setup=fifo(example, 0.5)),
          0, B + b"5\n33\n", None),
         ("input a FIFO whose writer stops early", harness.run(
@@ -245,13 +248,11 @@ def output_errors(tarvik):
     for fd in pipe:
         os.close(fd)
     out_dir.cleanup()
-    user = None if os.geteuid() != 0 else harness.unprivileged()
-    for why in partly_skipped():
-        print(f"SKIP {why}")
-    if not isinstance(user, str):
+    if user != "-":
+        ids = harness.unprivileged() if user == "nobody" else None
         checks.append(("unreadable input",
-                       harness.run(tarvik, b"1 1", setup=unreadable_input, user=user),
-                       1, b"", r"^tarvik: tarvik\.in: Permission denied$"))
+                       harness.run(tarvik, b"1 1", setup=unreadable_input, user=ids),
+                       1, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.EACCES) + "$"))
     for name, r, status, out, err in checks:
         if status < 0:
             problems = [] if r.status == status else [f"status {r.status}, want {status}"]
@@ -263,47 +264,102 @@ def output_errors(tarvik):
     harness.report(failures, len(checks))
 
 
-# (name, arguments, status, stdout, stderr pattern). tarvik.in is a FIFO
-# that nobody writes: a run that opens it hangs, and fails.
-USAGE = re.compile(rb"^usage: tarvik \[-h \| --help \| --version\]\n(.*\n)*.*tarvik\.in")
+# The whole usage that --help and -h print.
+USAGE = (b"usage: tarvik [--] [FILE]\n"
+         b"       tarvik -h | --help | --version\n"
+         b"Reads test cases of trees from FILE, from standard input when FILE is -,\n"
+         b"or else from tarvik.in in the working directory, and writes each vertex\n"
+         b"count, and the cut sum of every tree that is a path, to standard output.\n"
+         b"See tarvik(1).\n")
+VERSION = None  # stands for "tarvik VERSION\n"
+SEE = "; see 'tarvik --help'$"
+# (name, arguments, status, stdout, stderr pattern), run where there is no
+# tarvik.in, so that a run which opens it fails at once. Arguments of
+# bytes are for POSIX systems only.
 ARGUMENTS = [
     ("--help", ["--help"], 0, USAGE, None),
     ("-h", ["-h"], 0, USAGE, None),
-    ("--version", ["--version"], 0, None, None),  # stdout: see arguments()
-    ("unknown argument", ["foo"], 2, b"", r"^tarvik: unknown argument 'foo'; see 'tarvik --help'$"),
-    ("unknown option", ["--verbose"], 2, b"", r"^tarvik: unknown argument '--verbose'; "),
-    ("end of options", ["--"], 2, b"", r"^tarvik: unknown argument '--'; "),
-    ("empty argument", [""], 2, b"", r"^tarvik: unknown argument ''; "),
+    ("--version", ["--version"], 0, VERSION, None),
+    ("unknown option", ["--verbose"], 2, b"", r"^tarvik: unknown option '--verbose'" + SEE),
+    ("unknown short option", ["-x", "case.in"], 2, b"", r"^tarvik: unknown option '-x'" + SEE),
+    ("option after an operand", ["case.in", "-v"], 2, b"", r"^tarvik: unknown option '-v'; "),
+    ("two operands", ["a", "b"], 2, b"", r"^tarvik: unexpected argument 'b' after 'a'" + SEE),
+    ("two operands beyond --", ["--", "a", "b"], 2, b"",
+     r"^tarvik: unexpected argument 'b' after 'a'" + SEE),
     ("argument after --help", ["--help", "x"], 2, b"",
-     r"^tarvik: unexpected argument 'x' after --help; see 'tarvik --help'$"),
-    ("argument after --version", ["--version", "--help"], 2, b"",
-     r"^tarvik: unexpected argument '--help' after --version; "),
-    ("line end in an argument", ["a\nb\x1b"], 2, b"", r"^tarvik: unknown argument 'a\?b\?'; "),
-    ("long argument", ["x" * 300], 2, b"", r"^tarvik: unknown argument 'x{64}\.\.\.'; see "),
+     r"^tarvik: unexpected argument 'x' after '--help'" + SEE),
+    ("--help after an operand", ["x", "--help"], 2, b"",
+     r"^tarvik: unexpected argument '--help' after 'x'" + SEE),
+    ("argument after --version", ["--version", "-h"], 2, b"",
+     r"^tarvik: unexpected argument '-h' after '--version'" + SEE),
+    ("missing file", ["nope.in"], 1, b"", r"^tarvik: nope\.in: " + harness.reason(errno.ENOENT) + "$"),
+    ("-- ends the options", ["--", "-h"], 1, b"", r"^tarvik: -h: " + harness.reason(errno.ENOENT) + "$"),
+    ("empty operand", [""], 1, b"", r"^tarvik: : "),
+    ("-- alone reads tarvik.in", ["--"], 1, b"", r"^tarvik: tarvik\.in: "),
+    ("line end in an argument", ["-a\nb\x1b"], 2, b"", r"^tarvik: unknown option '-a\?b\?'; "),
+    ("DEL in an argument", [b"-a\x7f"], 2, b"", r"^tarvik: unknown option '-a\?'; "),
+    ("byte 0x80 in an argument", [b"-a\x80"], 2, b"", "^tarvik: unknown option '-a\ufffd'; "),
+    ("long option", ["-" + "x" * 300], 2, b"", r"^tarvik: unknown option '-x{63}\.\.\.'" + SEE),
+    ("long file name", ["y" * 300], 1, b"", r"^tarvik: y{128}\.\.\.: "),
 ]
+
+EXAMPLE = b"1\n5\n3 1\n1 5\n5 2\n2 4\n"
+
+
+def writerless(folder):
+    """tarvik.in a FIFO that nobody writes: a run that opens it hangs."""
+    os.mkfifo(os.path.join(folder, "tarvik.in"))
+
+
+def other_input(folder):
+    with open(os.path.join(folder, "tarvik.in"), "wb") as f:
+        f.write(b"1 2 1 2")
+
+
+def beside(other):
+    """A setup that writes EXAMPLE as case.in, and calls other(folder) to
+    put a tarvik.in beside it that must not be read."""
+    def setup(folder):
+        with open(os.path.join(folder, "case.in"), "wb") as f:
+            f.write(EXAMPLE)
+        other(folder)
+    return setup
 
 
 def arguments(tarvik, version):
     failures = []
-    # Windows has no FIFO: there tarvik.in is missing, and a run that opens
-    # it fails.
-    unread = None if tarvik.endswith(".exe") else fifo(b"", 3600)
+    windows = tarvik.endswith(".exe")
+    checked = 0
     for name, args, status, out, err in ARGUMENTS:
-        r = harness.run(tarvik, None, setup=unread, args=args)
-        want = b"tarvik %s\n" % version.encode() if args == ["--version"] else out
-        if isinstance(want, re.Pattern):
-            problems = harness.contract(r, status, None, err)
-            if not want.search(r.out):
-                problems.append(f"stdout {r.out!r}, want a match of {want.pattern!r}")
-        else:
-            problems = harness.contract(r, status, want, err)
+        if windows and any(isinstance(a, bytes) for a in args):
+            continue
+        checked += 1
+        r = harness.run(tarvik, None, args=args)
+        want = b"tarvik %s\n" % version.encode() if out is VERSION else out
+        problems = harness.contract(r, status, want, err)
         if problems:
             failures.append((name, problems))
-    r = harness.run(tarvik, None, setup=unread, args=["--help"], stdout="/dev/full")
-    problems = harness.contract(r, 1, None, r"^tarvik: cannot write output: No space left")
-    if problems:
-        failures.append(("--help on a full disk", problems))
-    harness.report(failures, len(ARGUMENTS) + 1)
+    # The operand, not tarvik.in, is the input: beside a tarvik.in that
+    # says something else, or a FIFO that hangs a run which opens it.
+    runs = [("operand beside another tarvik.in",
+             harness.run(tarvik, None, args=["case.in"], setup=beside(other_input)), B + b"5\n33\n")]
+    if not windows:
+        runs += [("operand beside a writerless FIFO tarvik.in",
+                  harness.run(tarvik, None, args=["case.in"], setup=beside(writerless)),
+                  B + b"5\n33\n"),
+                 ("- beside a writerless FIFO tarvik.in",
+                  harness.run(tarvik, EXAMPLE, via="pipe", setup=writerless), B + b"5\n33\n"),
+                 ("--help on a full disk",
+                  harness.run(tarvik, None, args=["--help"], stdout="/dev/full"), None)]
+    for name, r, out in runs:
+        if out is None:
+            problems = harness.contract(r, 1, None, r"^tarvik: cannot write output: " +
+                                        harness.reason(errno.ENOSPC) + "$")
+        else:
+            problems = harness.contract(r, 0, out)
+        if problems:
+            failures.append((name, problems))
+    harness.report(failures, checked + len(runs))
 
 
 def large_file(tarvik):
@@ -311,9 +367,8 @@ def large_file(tarvik):
     a 32-bit build without 64-bit file offsets cannot open it. qemu-user
     opens it for such a build all the same, so only a native run shows."""
     if not harness.native(tarvik):
-        print(f"SKIP: this machine runs {tarvik} only under {' '.join(harness.EMULATOR)}, "
-              "which hides a failure to open a large file")
-        sys.exit(77)
+        sys.exit(f"large_file: {tarvik} runs only under {' '.join(harness.EMULATOR)}, "
+                 "which would hide the fault")
 
     def grow(folder):
         os.truncate(os.path.join(folder, "tarvik.in"), 5 << 30)
@@ -333,7 +388,7 @@ def main():
     elif group == "wrapping":
         wrapping(tarvik)
     elif group == "output_errors":
-        output_errors(tarvik)
+        output_errors(tarvik, sys.argv[3])
     elif group == "arguments":
         arguments(tarvik, sys.argv[3])
     elif group == "large_file":

@@ -4,6 +4,7 @@
 fail at once into one stderr.
 
 Usage: faults.py TARVIK read PRELOAD
+       faults.py TARVIK close PRELOAD VERSION
        faults.py TARVIK shared_stderr
 
 read: the preload built from readfault.cpp makes every read of tarvik.in
@@ -14,11 +15,17 @@ where the model finds the input ended; and status 0 where the numbers
 before byte K are all the run needs. A PRELOAD of "-" means it could not
 be built here, and the group is skipped.
 
+close: the same preload makes the close of standard output fail with EIO
+after every write has succeeded, at the end of a run and after
+--version: status 1, "cannot write output" with the reason, and all the
+output kept.
+
 shared_stderr: 15 runs at once, several rounds, write their errors into
 one pipe, as under xargs -P: every line must be exactly one of the
 messages, none torn or joined to another.
 """
 
+import errno
 import os
 import random
 import subprocess
@@ -30,7 +37,7 @@ import harness
 import model
 
 SKIP = 77
-EIO = b"tarvik: tarvik.in: Input/output error\n"
+EIO = b"tarvik: tarvik.in: %s\n" % os.strerror(errno.EIO).encode()
 
 
 def digit(byte):
@@ -65,15 +72,32 @@ def skipped(preload):
     return []
 
 
-def read_faults(tarvik, preload):
-    for why in skipped(preload):
-        print(f"SKIP: {why}")
-        sys.exit(SKIP)
+def preloaded(preload):
+    """The environment that loads the preload."""
     asan = os.environ.get("ASAN_OPTIONS", "")
     # The sanitizer runtime wants to come first among the loaded
     # libraries; the preload does not touch what it checks.
-    env = {"LD_PRELOAD": preload,
-           "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
+    return {"LD_PRELOAD": preload,
+            "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
+
+
+def close_faults(tarvik, preload, version):
+    env = dict(preloaded(preload), TARVIK_CLOSEFAULT="1")
+    err = b"tarvik: cannot write output: %s\n" % os.strerror(errno.EIO).encode()
+    example = b"1\n5\n3 1\n1 5\n5 2\n2 4\n"
+    cases = [("end of a run", [], example, b"sfsdsdf\n5\n33\n"),
+             ("--version", ["--version"], None, b"tarvik %s\n" % version.encode())]
+    failures = []
+    for name, args, data, out in cases:
+        r = harness.run(tarvik, data, env=env, args=args)
+        problems = model.differences(r, harness.Run(1, out, err))
+        if problems:
+            failures.append((name, problems))
+    harness.report(failures, len(cases))
+
+
+def read_faults(tarvik, preload):
+    env = preloaded(preload)
     with open(os.path.join(os.path.dirname(__file__), "..", "example", "tarvik.in"), "rb") as f:
         example = f.read()
     big = boundary_input()
@@ -142,8 +166,14 @@ def shared_stderr(tarvik):
 
 def main():
     tarvik, group = sys.argv[1], sys.argv[2]
+    if group in ("read", "close"):
+        for why in skipped(sys.argv[3]):
+            print(f"SKIP: {why}")
+            sys.exit(SKIP)
     if group == "read":
         read_faults(tarvik, sys.argv[3])
+    elif group == "close":
+        close_faults(tarvik, sys.argv[3], sys.argv[4])
     elif group == "shared_stderr":
         shared_stderr(tarvik)
     else:

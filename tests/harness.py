@@ -51,8 +51,23 @@ def command(tarvik):
     return ([] if native(tarvik) else EMULATOR) + [os.path.abspath(tarvik)]
 
 
-def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), preexec=None):
-    """Runs tarvik with data as tarvik.in (None: no such file).
+# The ways a run takes its input: (the input's name in error lines, the
+# arguments). "tarvik.in" is the file of that name, "file" an operand,
+# "stdin" standard input bound to a file, "pipe" standard input a pipe.
+WAYS = {"tarvik.in": ("tarvik.in", []), "file": ("case.in", ["case.in"]),
+        "stdin": ("standard input", ["-"]), "pipe": ("standard input", ["-"])}
+
+
+def reason(code):
+    """The C library's words for the error number code, as a pattern: the
+    test's own library's, which is the program's where both are native."""
+    return re.escape(os.strerror(code))
+
+
+def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), preexec=None,
+        via="tarvik.in"):
+    """Runs tarvik with data as its input, taken the way via of WAYS; by
+    default as tarvik.in (data None: no such file).
 
     setup(folder) may prepare the folder further; stdout may name a file
     to bind standard output to instead of a pipe, or be an open file
@@ -63,9 +78,16 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
     starts. A run killed by signal N has the status -N.
     """
     with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
+        stdin, given = subprocess.DEVNULL, None
         if data is not None:
-            with open(os.path.join(folder, "tarvik.in"), "wb") as f:
+            path = os.path.join(folder, "tarvik.in" if via == "tarvik.in" else "case.in")
+            with open(path, "wb") as f:
                 f.write(data)
+            if via == "stdin":
+                stdin = open(path, "rb")
+            elif via == "pipe":
+                stdin, given = None, data
+        args = WAYS[via][1] + list(args)
         if setup is not None:
             setup(folder)
         argv = command(tarvik)
@@ -78,7 +100,7 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
             argv += command(copy)
         sink = open(stdout, "wb") if isinstance(stdout, str) else stdout or subprocess.PIPE
         try:
-            p = subprocess.run(argv + list(args), cwd=folder, stdin=subprocess.DEVNULL,
+            p = subprocess.run(argv + args, cwd=folder, stdin=stdin, input=given,
                                stdout=sink, stderr=subprocess.PIPE, timeout=TIMEOUT,
                                env=dict(os.environ, **env) if env else None,
                                preexec_fn=preexec)
@@ -87,17 +109,15 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
         finally:
             if isinstance(stdout, str):
                 sink.close()
+            if via == "stdin" and data is not None:
+                stdin.close()
         return Run(p.returncode, p.stdout or b"", p.stderr)
 
 
 def unprivileged():
-    """(uid, gid) of the user nobody, or the reason it cannot be had."""
-    if not shutil.which("setpriv"):
-        return "setpriv not found"
-    try:
-        entry = pwd.getpwnam("nobody")
-    except KeyError:
-        return "no user nobody"
+    """(uid, gid) of the user nobody, whom setpriv makes the user of a
+    run; the build has found both."""
+    entry = pwd.getpwnam("nobody")
     return entry.pw_uid, entry.pw_gid
 
 

@@ -4,7 +4,8 @@
 what tarvik must print, exit with and say on stderr for the bytes of a
 tarvik.in.
 
-run(data) gives (status, stdout, stderr line or None). It reads numbers
+run(data, name) gives (status, stdout, stderr line or None) for the input
+named name in the error lines. It reads numbers
 by the documented rules, stops at the first error with the documented
 message, and takes the cut sums from the reference.
 """
@@ -27,15 +28,16 @@ class _Numbers:
     digits, modulo 2^32, negative when a '-' stands among the bytes that
     separate it from the byte after the number before."""
 
-    def __init__(self, data):
+    def __init__(self, data, name):
         self._data = data
+        self._name = name
         self._runs = DIGITS.finditer(data)
         self._consumed = 0  # bytes taken so far, the end of a number's included
 
     def next(self, ended):
         m = next(self._runs, None)
         if m is None:
-            raise _Error("tarvik.in: " + ended)
+            raise _Error(f"{self._name}: {ended}")
         negative = b"-" in self._data[self._consumed:m.start()]
         self._consumed = m.end() + 1
         value = int(m.group()) % (1 << 32)
@@ -62,9 +64,9 @@ def _tree(n, edges):
     return parts == 1
 
 
-def run(data):
+def run(data, name="tarvik.in"):
     out = []
-    numbers = _Numbers(data)
+    numbers = _Numbers(data, name)
     try:
         cases = numbers.next("input ends before the test-case count")
         if cases < 0:
@@ -95,9 +97,10 @@ def run(data):
     return 0, b"".join(line + b"\n" for line in out), None
 
 
-def outcome(data):
-    """The model's run on data as the harness records one: stderr in bytes."""
-    status, out, err = run(data)
+def outcome(data, name="tarvik.in"):
+    """The model's run on data as the harness records one: stderr in bytes.
+    name is the input's name in the error lines."""
+    status, out, err = run(data, name)
     return harness.Run(status, out, (err + "\n").encode() if err else b"")
 
 

@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The tarvik authors
 //
-// readfault - a preload that makes reading standard input fail.
+// readfault - a preload that makes reading standard input, or closing
+// standard output, fail.
 //
 // Loaded with LD_PRELOAD and TARVIK_READFAULT_AT=K in the environment, it
 // lets the program read the first K bytes of descriptor 0 and makes every
 // read(2) on it after them fail with EIO. A read that would pass byte K is
 // cut short there, so the fault falls on an exact byte, whatever the size
-// of stdio's buffer.
+// of stdio's buffer. With TARVIK_CLOSEFAULT=1, close(2) of descriptor 1
+// fails with EIO and leaves it open, as a close on NFS may fail after
+// every write has succeeded.
 //
 // glibc's stdio calls read(2) through its own internal entry, which no
-// wrapper by symbol name sees. So a seccomp filter traps the system call
-// itself: read(2) on descriptor 0 raises SIGSYS, whose handler does the
-// read with readv(2), which the filter lets pass, and puts the result where
-// the system call's would have been. Linux on x86-64 and AArch64 only.
+// wrapper by symbol name sees. So a seccomp filter traps the system calls
+// themselves: read(2) on descriptor 0 or close(2) on descriptor 1 raises
+// SIGSYS, whose handler does the read with readv(2), which the filter lets
+// pass, or fails the close, and puts the result where the system call's
+// would have been. Linux on x86-64 and AArch64 only.
 
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -62,8 +66,12 @@ auto &ret(ucontext_t *uc) {
 }
 #endif
 
-void trapped(int, siginfo_t *, void *context) {
+void trapped(int, siginfo_t *info, void *context) {
   auto *uc = static_cast<ucontext_t *>(context);
+  if (info->si_syscall == SYS_close) {
+    ret(uc) = -EIO;
+    return;
+  }
   int saved = errno;
   auto *buf = reinterpret_cast<void *>(reg(uc, 1));
   auto want = static_cast<unsigned long>(reg(uc, 2));
@@ -83,8 +91,13 @@ void trapped(int, siginfo_t *, void *context) {
 
 [[gnu::constructor]] void install() {
   const char *k = std::getenv("TARVIK_READFAULT_AT");
-  if (k == nullptr) return;
-  at = std::strtoul(k, nullptr, 10);
+  const char *c = std::getenv("TARVIK_CLOSEFAULT");
+  if (k == nullptr && c == nullptr) return;
+  if (k != nullptr) at = std::strtoul(k, nullptr, 10);
+  // A descriptor that no call names, where a fault is not asked for.
+  constexpr unsigned none = 0xffffffffU;
+  unsigned readfd = k != nullptr ? 0 : none;
+  unsigned closefd = c != nullptr ? 1 : none;
   struct sigaction sa {};
   sa.sa_sigaction = trapped;
   sa.sa_flags = SA_SIGINFO;
@@ -94,11 +107,14 @@ void trapped(int, siginfo_t *, void *context) {
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARCH, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 0, 3),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 0, 2),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, readfd, 4, 3),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, closefd, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
   };
   sock_fprog fprog{static_cast<unsigned short>(sizeof prog / sizeof prog[0]), prog};
   if (sigaction(SIGSYS, &sa, nullptr) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
