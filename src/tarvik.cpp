@@ -204,7 +204,10 @@ void finish() {
 // Integer scanner
 // ---------------------------------------------------------------------------
 
-[[noreturn]] void ended() {
+// Met at most once a run: out of line, the scanner's loops take one
+// instruction a vertex less (214.0M against 214.9M on three paths of
+// 299994 vertices).
+[[noreturn, gnu::noinline, gnu::cold]] void ended() {
   if (std::ferror(stdin) != 0) die("%s: %s", in, std::strerror(errno));
   if (tc == 0) die("%s: input ends before the test-case count", in);
   if (ed == 0) die("%s: input ends before test case %d", in, tc);
@@ -438,9 +441,8 @@ bool asks(const char *o) {
 
 // Reads the command line: returns the operand, or nullptr when there is
 // none; answers --help, -h and --version, each of which stands alone;
-// anything else is a misuse. Kept out of main, whose loops it would cost
-// instructions when inlined.
-[[gnu::noinline]] const char *options(int argc, char **argv) {
+// anything else is a misuse.
+const char *options(int argc, char **argv) {
   const char *got = nullptr;  // the operand or the option asked, once
   bool ended = false, asked = false;
   for (int i = 1; i < argc; ++i) {
@@ -466,8 +468,10 @@ bool asks(const char *o) {
 }
 
 // Binds standard input to the input: the file, standard input as it is
-// for "-", or tarvik.in where no operand is given.
-void bind(const char *file) {
+// for "-", or tarvik.in where no operand is given. Out of line: inlined
+// into main, it cost the loops that main holds 0.84% more instructions
+// (215.8M against 214.0M on three paths of 299994 vertices).
+[[gnu::noinline]] void bind(const char *file) {
   if (file != nullptr && std::strcmp(file, "-") == 0) {
     in = "standard input";
   } else {
