@@ -88,7 +88,7 @@ def build_rev(rev):
                 t.extractall(os.path.join(folder, "src"))
         src = os.path.join(folder, "src")
         subprocess.run(["cmake", "-S", src, "-B", os.path.join(folder, "build"),
-                        "-DCMAKE_BUILD_TYPE=Release", "-DTARVIK_TESTS=OFF"],
+                        "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"],
                        check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", os.path.join(folder, "build"), "--target", "tarvik"],
                        check=True, stdout=subprocess.DEVNULL)

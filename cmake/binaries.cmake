@@ -2,82 +2,155 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 #
 # The release set, made when TARVIK_BINARIES is on, in place of the
-# program: for each architecture of arches.txt a static, stripped tarvik,
-# built by Debian's cross compiler with warnings as errors in a folder of
-# its own, copied as tarvik-VERSION-linux-ARCH into TARVIK_BINARIES_DIR;
-# the same for Windows on x86-64 by mingw-w64, as
-# tarvik-VERSION-windows-x86_64.exe; and SHA256SUMS beside them. ctest then runs the program's tests on every
-# binary, natively where this machine can and elsewhere under qemu-user,
-# and checks the set.
+# program: for each architecture of arches.txt (or of TARVIK_ARCHES) a
+# static, stripped tarvik, built by Debian's cross compiler with warnings
+# as errors in a folder of its own, and packed with its manual page,
+# LICENSE, README.md and CHANGELOG.md into
+# tarvik-VERSION-linux-ARCH.tar.gz; the same for Windows on x86-64 by
+# mingw-w64, with the manual in HTML, into
+# tarvik-VERSION-windows-x86_64.zip; and SHA256SUMS over the archives.
+# The programs are built with the project's flags only, whatever the
+# environment or the superbuild's cache says, and the archives are dated
+# by the commit (cmake/epoch.cmake), so the set is the same to the byte
+# wherever it is made. ctest then unpacks the archives, runs the program's
+# tests on every program in them, natively where this machine can and
+# elsewhere under qemu-user, and checks the set.
 include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/arches.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
+include(${PROJECT_SOURCE_DIR}/tests/program.cmake)
 
 set(TARVIK_BINARIES_DIR "${PROJECT_BINARY_DIR}/set" CACHE PATH "Where the release set goes")
+set(TARVIK_ARCHES "" CACHE STRING
+    "Architectures of cmake/arches.txt to make the set for, separated by blanks; empty for all")
 set(out "${TARVIK_BINARIES_DIR}")
+set(made "${PROJECT_BINARY_DIR}/made")
 tarvik_arches(arches)
+if(TARVIK_ARCHES)
+  string(REGEX REPLACE "[ \t]+" ";" wanted "${TARVIK_ARCHES}")
+  foreach(arch IN LISTS wanted)
+    tarvik_arch(${arch} triplet qemu)  # stops on a name that is not in the list
+  endforeach()
+  set(arches ${wanted})
+endif()
 
-# Every tool first, so that a missing one stops the build in one line.
+# Every tool first, so that the one message names all that are missing.
+set(missing "")
+set(packages "")
+function(tarvik_need program package)
+  find_program(tool_${program} ${program})
+  if(NOT tool_${program})
+    set(missing ${missing} ${program} PARENT_SCOPE)
+    set(packages ${packages} "${package}" PARENT_SCOPE)
+  endif()
+endfunction()
 foreach(arch IN LISTS arches)
   tarvik_arch(${arch} triplet qemu)
   string(REGEX REPLACE "-.*" "" processor "${triplet}")
-  find_program(cxx_${arch} ${triplet}-g++)
-  if(NOT cxx_${arch})
-    string(REPLACE "_" "-" package "g++-${triplet}")
-    message(FATAL_ERROR "tarvik: ${triplet}-g++ not found; install Debian's package ${package}")
+  string(REPLACE "_" "-" package "g++-${triplet}")
+  if(processor STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
+    set(package g++)  # the native compiler answers to its triplet too
   endif()
-  find_program(qemu_${arch} qemu-${qemu})
-  if(NOT qemu_${arch} AND NOT processor STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
-    message(FATAL_ERROR "tarvik: qemu-${qemu} not found; install Debian's package qemu-user")
+  tarvik_need(${triplet}-g++ ${package})
+  tarvik_runs_here(${processor} native)
+  if(NOT native)
+    tarvik_need(qemu-${qemu} qemu-user)
   endif()
 endforeach()
-find_program(mingw x86_64-w64-mingw32-g++)
-if(NOT mingw)
-  message(FATAL_ERROR
-          "tarvik: x86_64-w64-mingw32-g++ not found; install Debian's package g++-mingw-w64-x86-64")
+tarvik_need(x86_64-w64-mingw32-g++ g++-mingw-w64-x86-64)
+tarvik_need(wine "wine;wine64")
+tarvik_need(mandoc mandoc)
+tarvik_need(readelf binutils)
+tarvik_need(objdump binutils)
+if(NOT Python3_FOUND)
+  list(APPEND missing python3)
+  list(APPEND packages python3)
 endif()
-find_program(wine wine)
-if(NOT wine)
-  message(FATAL_ERROR "tarvik: wine not found; install Debian's packages wine and wine64")
+if(missing)
+  list(REMOVE_DUPLICATES packages)
+  list(JOIN missing ", " missing)
+  list(JOIN packages " " packages)
+  message(FATAL_ERROR "tarvik: the release set needs ${missing}; install them with\n"
+                      "  apt-get install ${packages}")
 endif()
 
-# tarvik_binary(NAME FILE TOOLCHAIN BUILT [CMAKE_ARGS...]): the build NAME
-# of the release set, by TOOLCHAIN, whose program BUILT is copied as FILE
-# into the set.
-set(files "")
-function(tarvik_binary name file toolchain built)
+tarvik_epoch(epoch "${PROJECT_SOURCE_DIR}")
+set(docs README.md=644=${PROJECT_SOURCE_DIR}/README.md
+         CHANGELOG.md=644=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+         LICENSE=644=${PROJECT_SOURCE_DIR}/LICENSE)
+set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
+
+# tarvik_archive(NAME ARCHIVE TOOLCHAIN BUILT MEMBERS [CMAKE_ARGS...]): the
+# build NAME of the release set, by TOOLCHAIN, whose program BUILT goes
+# with the MEMBERS (a list of NAME=MODE=PATH) into ARCHIVE, a file of the
+# set. The build's configure step runs without the environment's flags.
+set(archives "")
+function(tarvik_archive name archive toolchain built members)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
-               -DTARVIK_STATIC=ON -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON
-               -DTARVIK_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-s
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target tarvik
-    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/${built} ${out}/${file}
+    CONFIGURE_COMMAND
+      ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
+      ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S <SOURCE_DIR> -B <BINARY_DIR>
+      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
+      -DTARVIK_STATIC=ON -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
+      -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3 -DCMAKE_EXE_LINKER_FLAGS=-s
+    BUILD_COMMAND $(MAKE) tarvik
+    INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  set(files ${files} ${file} PARENT_SCOPE)
+  get_filename_component(file ${archive} NAME)
+  string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
+  get_filename_component(program ${built} NAME)
+  add_custom_command(OUTPUT ${archive}
+    COMMAND ${pack} pack ${archive} ${top} ${epoch} ${made}
+            ${program}=755=${PROJECT_BINARY_DIR}/${name}/${built} ${members}
+    DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${PROJECT_BINARY_DIR}/${name}/${built}
+    COMMENT "Packing ${archive}" VERBATIM)
+  set(archives ${archives} ${archive} PARENT_SCOPE)
 endfunction()
+
 foreach(arch IN LISTS arches)
-  tarvik_binary(${arch} tarvik-${PROJECT_VERSION}-linux-${arch} cross.cmake tarvik
-                -DTARVIK_ARCH=${arch})
+  tarvik_archive(${arch} ${out}/tarvik-${PROJECT_VERSION}-linux-${arch}.tar.gz cross.cmake
+                 tarvik "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
+                 -DTARVIK_ARCH=${arch})
 endforeach()
-set(windows tarvik-${PROJECT_VERSION}-windows-x86_64.exe)
-tarvik_binary(windows ${windows} windows.cmake tarvik.exe)
+# The Windows user has no man: the page goes along as HTML.
+set(html ${PROJECT_BINARY_DIR}/tarvik.html)
+add_custom_command(OUTPUT ${html}
+  COMMAND ${tool_mandoc} -Thtml ${PROJECT_SOURCE_DIR}/man/tarvik.1 > ${html}
+  DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
+set(zip ${out}/tarvik-${PROJECT_VERSION}-windows-x86_64.zip)
+tarvik_archive(windows ${zip} windows.cmake tarvik.exe "tarvik.html=644=${html};${docs}")
+add_custom_command(OUTPUT ${zip} APPEND DEPENDS ${html})
 
-add_custom_target(sums ALL
-  COMMAND ${CMAKE_COMMAND} -DDIR=${out} "-DFILES=${files}" -P ${CMAKE_CURRENT_LIST_DIR}/sums.cmake
-  COMMENT "Writing ${out}/SHA256SUMS" VERBATIM)
-add_dependencies(sums ${arches} windows)
+set(names "")
+foreach(archive IN LISTS archives)
+  get_filename_component(name ${archive} NAME)
+  list(APPEND names ${name})
+endforeach()
+add_custom_command(OUTPUT ${out}/SHA256SUMS
+  COMMAND ${pack} sums ${out}/SHA256SUMS ${made} ${names}
+  DEPENDS ${archives} COMMENT "Writing ${out}/SHA256SUMS" VERBATIM)
+add_custom_target(set ALL DEPENDS ${out}/SHA256SUMS)
 
-if(TARVIK_TESTS)
+if(BUILD_TESTING)
   enable_testing()
-  include(${PROJECT_SOURCE_DIR}/tests/program.cmake)
+  # The programs are tested as a user gets them: unpacked from the set.
+  set(unpacked ${PROJECT_BINARY_DIR}/unpacked)
+  add_test(NAME unpack COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/binaries.py
+                               unpack ${out} ${unpacked} ${names})
+  set_tests_properties(unpack PROPERTIES FIXTURES_SETUP set)
+  set(tarvik_fixture set)
   foreach(arch IN LISTS arches)
     tarvik_arch(${arch} triplet qemu)
+    string(REGEX REPLACE "-.*" "" processor "${triplet}")
     set(tarvik_emulator qemu-${qemu})
-    tarvik_program_tests(${arch}/ ${out}/tarvik-${PROJECT_VERSION}-linux-${arch} ${PROJECT_VERSION}
-                         Linux)
+    tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${PROJECT_VERSION}-linux-${arch}/tarvik
+                         ${PROJECT_VERSION} Linux ${processor})
   endforeach()
   set(tarvik_emulator wine)
-  tarvik_program_tests(windows/ ${out}/${windows} ${PROJECT_VERSION} Windows)
-  tarvik_test(set binaries.py ${out} ${files})
+  tarvik_program_tests(windows/
+                       ${unpacked}/tarvik-${PROJECT_VERSION}-windows-x86_64/tarvik.exe
+                       ${PROJECT_VERSION} Windows x86_64)
+  tarvik_test(set binaries.py check ${out} ${epoch} ${names})
 endif()

@@ -5,9 +5,8 @@
 # and before it packs them: gives each package the documents its format
 # wants. cmake --install puts only the program and the manual page. The
 # .deb gets the page compressed, with Debian's copyright and changelog
-# beside it, as made by the target docs; the .rpm the compressed page and
-# the license where the Fedora family keeps licenses; the .tar.gz the
-# license.
+# beside it, as cmake/cpack-config.cmake made them; the .rpm the
+# compressed page and the license where the Fedora family keeps licenses.
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(page "${root}/${CPACK_TARVIK_MANDIR}/man1/tarvik.1")
 set(doc "${root}/${CPACK_TARVIK_DOCDIR}")
@@ -23,8 +22,6 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
   file(REMOVE "${page}")
   file(COPY "${CPACK_TARVIK_DOCS}/tarvik.1.gz" DESTINATION "${root}/${CPACK_TARVIK_MANDIR}/man1")
   file(COPY "${CPACK_TARVIK_SOURCE_DIR}/LICENSE" DESTINATION "${root}/share/licenses/tarvik")
-elseif(CPACK_GENERATOR STREQUAL "TGZ")
-  file(COPY "${CPACK_TARVIK_SOURCE_DIR}/LICENSE" DESTINATION "${doc}")
 endif()
 
 # The modes of an install whatever the umask and the modes of the source

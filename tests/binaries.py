@@ -1,16 +1,25 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
-"""The release set: a static program for each architecture, and the
-checksums.
+"""The release set: an archive for each architecture, and the checksums.
 
-Usage: binaries.py DIR FILE...
+Usage: binaries.py unpack DIR DEST ARCHIVE...
+       binaries.py check DIR EPOCH ARCHIVE...
 
-DIR holds exactly the FILEs and SHA256SUMS, which lists each of them with
-its SHA-256, in the format of sha256sum -c. readelf finds every Linux
-binary statically linked: no program interpreter and no shared library
-needed. Each has RELRO; one with a dynamic section, a static PIE, binds
-now; none holds debug information or a symbol table. The Windows
-program, a FILE ending in .exe, imports only DLLs of Windows itself.
+unpack extracts each ARCHIVE of DIR into the folder DEST, made anew, for
+the tests of the programs in them.
+
+check: SHA256SUMS in DIR lists exactly the ARCHIVEs with their SHA-256,
+in the format of sha256sum -c; other files in DIR are not the set's
+business. Each archive holds one folder named as the archive, with
+exactly its members: on Linux tarvik (mode 755), tarvik.1, LICENSE,
+README.md and CHANGELOG.md (644); on Windows tarvik.exe, tarvik.html,
+LICENSE, README.md and CHANGELOG.md. Every member is owned by 0/0 with no
+names and dated EPOCH; the .zip has no extra fields, and the gzip header
+no name or time. readelf finds every Linux program statically linked: no
+program interpreter and no shared library needed. Each has RELRO; one
+with a dynamic section, a static PIE, binds now; none holds debug
+information or a symbol table. The Windows program imports only DLLs of
+Windows itself.
 """
 
 import os
@@ -18,10 +27,81 @@ import re
 import shutil
 import subprocess
 import sys
+import tarfile
+import tempfile
+import time
+import zipfile
 
 import harness
 
-SKIP = 77
+DOCS = {"LICENSE": 0o644, "README.md": 0o644, "CHANGELOG.md": 0o644}
+LINUX = dict(DOCS, **{"tarvik": 0o755, "tarvik.1": 0o644})
+WINDOWS = dict(DOCS, **{"tarvik.exe": 0o755, "tarvik.html": 0o644})
+
+
+def top(name):
+    return re.sub(r"\.(tar\.gz|zip)$", "", name)
+
+
+def unpack(folder, dest, names):
+    shutil.rmtree(dest, ignore_errors=True)
+    os.makedirs(dest)
+    for name in names:
+        path = os.path.join(folder, name)
+        if name.endswith(".zip"):
+            with zipfile.ZipFile(path) as z:
+                for info in z.infolist():
+                    z.extract(info, dest)
+                    mode = info.external_attr >> 16 & 0o777
+                    if mode:
+                        os.chmod(os.path.join(dest, info.filename), mode)
+        else:
+            with tarfile.open(path) as t:
+                t.extractall(dest, filter="tar") if hasattr(tarfile, "data_filter") else \
+                    t.extractall(dest)
+    print(f"unpacked {len(names)} archives into {dest}")
+
+
+def tar_problems(path, want, epoch):
+    problems = []
+    with open(path, "rb") as f:
+        header = f.read(10)
+    if header[3] & 0x08 or header[4:8] != b"\0\0\0\0":
+        problems.append("its gzip header records a name or a time")
+    with tarfile.open(path) as t:
+        members = t.getmembers()
+    folder = top(os.path.basename(path))
+    names = [m.name for m in members]
+    expected = [folder] + sorted(f"{folder}/{n}" for n in want)
+    if names != expected:
+        problems.append(f"holds {names}, want {expected}")
+    for m in members:
+        mode = want.get(m.name.removeprefix(folder + "/"), 0o755)
+        if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "", ""):
+            problems.append(f"{m.name} owned by {m.uid}/{m.gid} {m.uname!r}/{m.gname!r}")
+        if m.mtime != epoch or m.mode != mode:
+            problems.append(f"{m.name} dated {m.mtime}, mode {m.mode:o}; want {epoch}, {mode:o}")
+    return problems
+
+
+def zip_problems(path, want, epoch):
+    problems = []
+    # A .zip keeps times in steps of two seconds.
+    stamp = time.gmtime(epoch - epoch % 2)[:6]
+    folder = top(os.path.basename(path))
+    with zipfile.ZipFile(path) as z:
+        infos = z.infolist()
+    names = [i.filename for i in infos]
+    expected = [folder + "/"] + sorted(f"{folder}/{n}" for n in want)
+    if names != expected:
+        problems.append(f"holds {names}, want {expected}")
+    for i in infos:
+        mode = want.get(i.filename.removeprefix(folder + "/"), 0o755)
+        if i.date_time != stamp or i.external_attr >> 16 & 0o777 != mode or i.extra:
+            problems.append(f"{i.filename}: dated {i.date_time}, mode "
+                            f"{i.external_attr >> 16 & 0o777:o}, extra {i.extra!r}; "
+                            f"want {stamp}, {mode:o}, none")
+    return problems
 
 
 def readelf(option, path):
@@ -48,7 +128,8 @@ def elf_problems(path):
     return problems
 
 
-# The DLLs of Windows itself that a static program may import.
+# The DLLs of Windows itself that a static program may import. ADVAPI32
+# is what the stack protector's library imports.
 SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll", "ucrtbase.dll"}
 
 
@@ -61,16 +142,25 @@ def pe_problems(path):
     return problems + ([f"it imports {', '.join(others)}"] if others else [])
 
 
-def main():
-    folder, names = sys.argv[1], sys.argv[2:]
-    missing = [t for t in ("readelf", "objdump") if not shutil.which(t)]
-    if missing:
-        print(f"SKIP: {' and '.join(missing)} not found (Debian's package binutils)")
-        sys.exit(SKIP)
+def program_problems(path, windows):
+    """The program in the archive at path, taken from it into memory."""
+    folder = top(os.path.basename(path))
+    name = f"{folder}/tarvik.exe" if windows else f"{folder}/tarvik"
+    if windows:
+        with zipfile.ZipFile(path) as z:
+            data = z.read(name)
+    else:
+        with tarfile.open(path) as t:
+            data = t.extractfile(name).read()
+    with tempfile.TemporaryDirectory(prefix="tarvik-set-") as tmp:
+        program = os.path.join(tmp, os.path.basename(name))
+        with open(program, "wb") as f:
+            f.write(data)
+        return pe_problems(program) if windows else elf_problems(program)
+
+
+def check(folder, epoch, names):
     failures = []
-    present = sorted(os.listdir(folder))
-    if present != sorted(names + ["SHA256SUMS"]):
-        failures.append(("the set", [f"holds {present}, want {sorted(names + ['SHA256SUMS'])}"]))
     with open(os.path.join(folder, "SHA256SUMS"), encoding="ascii") as f:
         lines = f.read().splitlines()
     want = [f"{harness.sha256(os.path.join(folder, n))}  {n}" for n in names
@@ -79,13 +169,26 @@ def main():
         failures.append(("SHA256SUMS", [f"reads {lines}, want {want}"]))
     for name in names:
         path = os.path.join(folder, name)
+        windows = name.endswith(".zip")
         if not os.path.exists(path):
             problems = ["missing"]
+        elif windows:
+            problems = zip_problems(path, WINDOWS, epoch) or program_problems(path, True)
         else:
-            problems = pe_problems(path) if name.endswith(".exe") else elf_problems(path)
+            problems = tar_problems(path, LINUX, epoch) or program_problems(path, False)
         if problems:
             failures.append((name, problems))
-    harness.report(failures, 2 + len(names))
+    harness.report(failures, 1 + len(names))
+
+
+def main():
+    what = sys.argv[1]
+    if what == "unpack":
+        unpack(sys.argv[2], sys.argv[3], sys.argv[4:])
+    elif what == "check":
+        check(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
+    else:
+        sys.exit(f"binaries.py: unknown step {what}")
 
 
 if __name__ == "__main__":

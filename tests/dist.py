@@ -2,11 +2,14 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """The source tarball.
 
-Usage: dist.py SOURCE_DIR BUILD_DIR CMAKE VERSION
+Usage: dist.py SOURCE_DIR BUILD_DIR CMAKE VERSION GIT
+
+GIT is "-" outside a git checkout.
 
 In a git checkout, the target dist writes tarvik-VERSION.tar.gz into the
 build folder: the files of HEAD under tarvik-VERSION/ and nothing else,
-each dated at the commit, and a second run gives the same bytes. Outside
+each dated at the commit, with the commit's time filled into
+cmake/commit.cmake, and a second run gives the same bytes. Outside
 a checkout, as in an extraction of the tarball itself, the target fails
 with one line that says why.
 """
@@ -24,8 +27,11 @@ def make(build, cmake):
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
+GIT = "git"
+
+
 def git(source, *args):
-    return subprocess.run(["git", "-C", source, *args], check=True,
+    return subprocess.run([GIT, "-C", source, *args], check=True,
                           stdout=subprocess.PIPE).stdout.decode()
 
 
@@ -39,6 +45,9 @@ def checkout(source, build, cmake, tarball, top):
     commit = int(git(source, "log", "-1", "--format=%ct"))
     with tarfile.open(tarball) as t:
         members = [m for m in t.getmembers() if not m.isdir()]
+        stamp = t.extractfile(f"{top}/cmake/commit.cmake").read().decode()
+    if f'set(tarvik_commit_time "{commit}")' not in stamp:
+        problems.append(f"cmake/commit.cmake in the tarball does not hold the commit's time {commit}")
     names = sorted(m.name for m in members)
     want = [f"{top}/{name}" for name in tracked]
     if names != want:
@@ -59,18 +68,9 @@ def checkout(source, build, cmake, tarball, top):
     return problems
 
 
-def partly_skipped(source):
-    """The parts of the test skipped here, each with its reason."""
-    if os.path.exists(os.path.join(source, ".git")):
-        return []
-    return ["the tarball's contents: the source is no git checkout"]
-
-
 def no_checkout(source, build, cmake):
     p = make(build, cmake)
     text = p.stdout.decode()
-    for why in partly_skipped(source):
-        print(f"SKIP {why}")
     if p.returncode == 0:
         return ["the target dist succeeded outside a git checkout"]
     if "dist: " not in text or "is no git checkout" not in text:
@@ -79,10 +79,11 @@ def no_checkout(source, build, cmake):
 
 
 def main():
-    source, build, cmake, version = sys.argv[1:5]
+    global GIT
+    source, build, cmake, version, GIT = sys.argv[1:6]
     top = f"tarvik-{version}"
     tarball = os.path.join(build, top + ".tar.gz")
-    if os.path.exists(os.path.join(source, ".git")):
+    if GIT != "-":
         name, problems = "tarball from HEAD", checkout(source, build, cmake, tarball, top)
     else:
         name, problems = "no tarball outside a checkout", no_checkout(source, build, cmake)

@@ -5,7 +5,9 @@
 Usage: docs.py TARVIK SOURCE_DIR
 
 - The output that the README's Quick start shows, in the first text block
-  after its command, is what tarvik writes on example/tarvik.in.
+  after its command, is what tarvik writes on example/tarvik.in; and the
+  output it shows for the input written by hand, piped in by printf, is
+  what tarvik writes on that input.
 - Every relative link of README.md, CONTRIBUTING.md and PACKAGING.md names
   a file or folder of the source.
 """
@@ -18,11 +20,11 @@ import harness
 
 DOCUMENTS = ["README.md", "CONTRIBUTING.md", "PACKAGING.md"]
 RUN = "(cd example && ../build/release/tarvik)"
+PIPED = re.compile(r"^printf '([^']*)' \| build/release/tarvik -$", re.M)
 LINK = re.compile(r"\]\(([^)\s]+)\)")
 
 
-def shown_output(readme):
-    at = readme.find(RUN)
+def shown_output(readme, at):
     block = re.compile(r"^```text\n(.*?)^```$", re.M | re.S).search(readme, at)
     return None if at < 0 or block is None else block.group(1).encode()
 
@@ -34,13 +36,22 @@ def main():
         readme = f.read()
     with open(os.path.join(source, "example", "tarvik.in"), "rb") as f:
         example = f.read()
-    shown = shown_output(readme)
+    shown = shown_output(readme, readme.find(RUN))
     if shown is None:
         failures.append(("Quick start", [f"no text block after {RUN!r} in README.md"]))
     else:
         problems = harness.contract(harness.run(tarvik, example), 0, shown)
         if problems:
             failures.append(("Quick start output", problems))
+    piped = PIPED.search(readme)
+    shown = piped and shown_output(readme, piped.end())
+    if not shown:
+        failures.append(("input by hand", ["no printf piped into tarvik - with its output"]))
+    else:
+        data = piped.group(1).encode().decode("unicode_escape").encode()
+        problems = harness.contract(harness.run(tarvik, data, via="pipe"), 0, shown)
+        if problems:
+            failures.append(("input by hand", problems))
     links = 0
     for name in DOCUMENTS:
         with open(os.path.join(source, name), encoding="utf-8") as f:
@@ -52,7 +63,7 @@ def main():
             path = os.path.join(source, target.split("#")[0])
             if not os.path.exists(path):
                 failures.append((f"{name}: link {target}", ["names no file of the source"]))
-    harness.report(failures, 1 + links)
+    harness.report(failures, 2 + links)
 
 
 if __name__ == "__main__":

@@ -3,13 +3,13 @@
 """Every file of the project says under which license it stands: `reuse
 lint` finds the tracked files of the checkout compliant.
 
-Usage: license.py SOURCE_DIR
+Usage: license.py SOURCE_DIR REUSE GIT
 
 The files are copied, as they stand in the work tree, into a folder of
 their own, so that build folders and whatever else lies in the source
-folder untracked are not taken for part of the project. Outside a git
-checkout nothing tells the project's files apart, and the test is
-skipped.
+folder untracked are not taken for part of the project. The build
+registers it only in a git checkout, where the index tells the project's
+files apart.
 """
 
 import os
@@ -20,24 +20,9 @@ import tempfile
 
 import harness
 
-SKIP = 77
-
-
-def skipped(source):
-    """Why the test is skipped here: a list of at most one reason."""
-    if not shutil.which("reuse"):
-        return ["reuse not found (Debian's package reuse)"]
-    if not os.path.exists(os.path.join(source, ".git")):
-        return ["the source is no git checkout, so its tracked files are unknown"]
-    return []
-
-
 def main():
-    source = sys.argv[1]
-    for why in skipped(source):
-        print(f"SKIP: {why}")
-        sys.exit(SKIP)
-    tracked = subprocess.run(["git", "-C", source, "ls-files", "-z"], check=True,
+    source, reuse, git = sys.argv[1:4]
+    tracked = subprocess.run([git, "-C", source, "ls-files", "-z"], check=True,
                              stdout=subprocess.PIPE).stdout.decode().split("\0")
     with tempfile.TemporaryDirectory(prefix="tarvik-license-") as copy:
         for name in filter(None, tracked):
@@ -46,7 +31,7 @@ def main():
                 continue  # deleted in the work tree, not yet in the index
             os.makedirs(os.path.dirname(os.path.join(copy, name)), exist_ok=True)
             shutil.copy2(path, os.path.join(copy, name), follow_symlinks=False)
-        p = subprocess.run(["reuse", "--root", copy, "lint"], stdout=subprocess.PIPE,
+        p = subprocess.run([reuse, "--root", copy, "lint"], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT)
     text = p.stdout.decode()
     failures = [] if p.returncode == 0 else [("reuse lint", [text.strip()])]

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
-"""The manual page: mandoc's lint finds nothing in it, and its DIAGNOSTICS
+"""The manual page: mandoc's lint finds nothing in it, its SYNOPSIS holds
+the words of the usage that tarvik --help prints, and its DIAGNOSTICS
 list every message the program can print, and no other.
 
-Usage: manual.py PAGE SOURCE
+Usage: manual.py MANDOC PAGE SOURCE TARVIK
 
 The messages are the format strings of the die() and misuse() calls in
 SOURCE. In the
@@ -12,13 +13,12 @@ one word without blanks (tarvik.in, reason).
 """
 
 import re
-import shutil
 import subprocess
 import sys
 
 import harness
 
-SKIP = 77
+MANDOC = "mandoc"
 
 
 def formats(source):
@@ -40,30 +40,42 @@ def pattern(fmt):
     return re.compile("tarvik: " + "".join(out))
 
 
-def entries(page):
-    """The messages listed under DIAGNOSTICS, as rendered."""
-    text = subprocess.run(["mandoc", "-Tascii", "-O", "width=300", page], check=True,
+def section(page, name):
+    """The lines of the section name of the page, as rendered."""
+    text = subprocess.run([MANDOC, "-Tascii", "-O", "width=300", page], check=True,
                           stdout=subprocess.PIPE).stdout.decode()
     text = re.sub(".\b", "", text)  # overstrike: bold and underline
-    section = re.search(r"^DIAGNOSTICS\n(.*?)^\S", text, re.M | re.S)
-    if not section:
-        return []
-    return [line.strip() for line in section.group(1).split("\n")
-            if line.startswith("     tarvik: ")]
+    found = re.search(rf"^{name}\n(.*?)^\S", text, re.M | re.S)
+    return found.group(1).split("\n") if found else []
 
 
-def skipped():
-    """Why the test is skipped here: a list of at most one reason."""
-    return [] if shutil.which("mandoc") else ["mandoc not found (Debian's package mandoc)"]
+def synopsis(page, tarvik):
+    """Problems of the SYNOPSIS against the usage lines of --help: the
+    same words, the operand's name in any case."""
+    shown = [line.split() for line in section(page, "SYNOPSIS") if line.strip()]
+    usage = harness.run(tarvik, None, args=["--help"]).out.decode().split("\n")
+    lines = [usage[0].removeprefix("usage:").split()]
+    lines += [line.split() for line in usage[1:] if line.startswith(" ")]
+    lower = [[w.lower() for w in words] for words in lines]
+    if [[w.lower() for w in words] for words in shown] != lower:
+        return [f"SYNOPSIS {shown}, --help {lines}"]
+    return []
+
+
+def entries(page):
+    """The messages listed under DIAGNOSTICS, as rendered."""
+    lines = section(page, "DIAGNOSTICS")
+    return [line.strip() for line in lines if line.startswith("     tarvik: ")]
 
 
 def main():
-    page, source = sys.argv[1], sys.argv[2]
-    for why in skipped():
-        print(f"SKIP: {why}")
-        sys.exit(SKIP)
+    global MANDOC
+    MANDOC, page, source, tarvik = sys.argv[1:5]
     failures = []
-    lint = subprocess.run(["mandoc", "-Tlint", page], stdout=subprocess.PIPE,
+    problems = synopsis(page, tarvik)
+    if problems:
+        failures.append(("SYNOPSIS", problems))
+    lint = subprocess.run([MANDOC, "-Tlint", page], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)
     if lint.returncode != 0 or lint.stdout:
         failures.append(("mandoc -Tlint", [lint.stdout.decode().strip() or
@@ -81,7 +93,7 @@ def main():
     for entry in listed:
         if not any(pat.fullmatch(entry) for _, pat in patterns):
             failures.append((f"entry {entry!r}", ["matches no message of the program"]))
-    harness.report(failures, 3 + len(messages) + len(listed))
+    harness.report(failures, 4 + len(messages) + len(listed))
 
 
 if __name__ == "__main__":

@@ -2,19 +2,21 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Installing and packaging.
 
-Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
+Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX LINTIAN RPMLINT USER
+
+LINTIAN or RPMLINT "-": the tool is missing, and its part is left out.
+USER: "nobody" to make the second build as nobody, as root does.
 
 - cmake --install puts exactly the program and its plain manual page into
   a prefix, and the installed program runs the example.
 - Two release builds of the source, by CXX, in two temporary folders, as a
   packager makes them, with debug information (-g) in the flags, the
   second as the user nobody, from a copy of the source, when the test
-  runs as root: cpack gives byte-identical .deb and .tar.gz files in both. The .deb holds the
-  program, the compressed manual page, Debian's copyright file and
-  changelog; the .tar.gz the program, the manual page and the license,
-  every member owned by 0/0 with numeric ids. The files in the .deb carry
-  the time of the last commit, outside a git checkout the release date of
-  1.1.0, or the user's SOURCE_DATE_EPOCH.
+  runs as root: cpack gives byte-identical .deb files in both. The .deb
+  holds the program, the compressed manual page, Debian's copyright file
+  and changelog. Its files carry the time of the last commit, from git in
+  a checkout or from cmake/commit.cmake in a source tarball, or the
+  user's SOURCE_DATE_EPOCH.
   The .deb depends on libc6, and lintian reports no error, no warning and
   no hardening tag on it.
 - Where rpmbuild and rpmlint are at hand, the same two builds make a .rpm
@@ -24,10 +26,12 @@ Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX
   the compressed manual page and the license under /usr/share/licenses.
   rpmlint, with tests/rpmlint.toml, reports only no-signature and
   no-url-tag.
+- A cross build's cpack makes no package and says why in one line.
 """
 
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -37,16 +41,11 @@ import tempfile
 import harness
 import reference
 
-SKIP = 77
 INSTALLED = ["bin/tarvik", "share/man/man1/tarvik.1"]
 DEB = ["bin/tarvik", "share/man/man1/tarvik.1.gz", "share/doc/tarvik/copyright",
        "share/doc/tarvik/changelog.gz"]
-TGZ = ["bin/tarvik", "share/man/man1/tarvik.1", "share/doc/tarvik/LICENSE"]
 PACKAGER = "Test Packager <packager@example.org>"
-LICENSE_TEXT = "Permission is hereby granted, free of charge"
-# 2026-12-31 00:00 UTC, the release date of 1.1.0: the packages' date
-# where there is no commit to take it from.
-RELEASE_EPOCH = 1798675200
+LINTIAN = RPMLINT = "-"
 
 
 def example_cases(data):
@@ -85,7 +84,7 @@ def installed(source, build, cmake):
 
 def release(source, folder, cmake, cpack, cxx, env, user=None):
     """Configures, builds and packages a release in folder; returns the
-    paths of the .deb and the .tar.gz, and of the .rpm where one is made.
+    paths of the .deb, and of the .rpm where one is made.
     user, a pair of numeric user and group ids, makes all of it under those
     ids instead, from a copy of the source that the user owns: the source
     may lie where the user cannot read, and git tells another user's
@@ -107,11 +106,11 @@ def release(source, folder, cmake, cpack, cxx, env, user=None):
     # ID, computed over it, survives stripping.
     flags = dict(env, CXXFLAGS=(env.get("CXXFLAGS", "") + " -g").strip())
     quiet(as_user + [cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
-                     "-DTARVIK_TESTS=OFF", f"-DCMAKE_CXX_COMPILER={cxx}",
+                     "-DBUILD_TESTING=OFF", f"-DCMAKE_CXX_COMPILER={cxx}",
                      f"-DTARVIK_MAINTAINER={PACKAGER}"], env=flags)
     quiet(as_user + [cmake, "--build", folder], env=env)
     made = make_packages(folder, cpack, env, "packages", as_user)
-    if not rpm_skipped():
+    if RPMLINT != "-":
         out = os.path.join(folder, "rpm")
         quiet(as_user + [cpack, "-G", "RPM", "--config", os.path.join(folder, "CPackConfig.cmake"),
                          "-B", out], env=env)
@@ -123,19 +122,10 @@ def make_packages(folder, cpack, env, name, as_user=()):
     out = os.path.join(folder, name)
     quiet(list(as_user) + [cpack, "--config", os.path.join(folder, "CPackConfig.cmake"), "-B", out],
           env=env)
-    made = sorted(os.listdir(out))
-    debs = [f for f in made if f.endswith(".deb")]
-    tgzs = [f for f in made if f.endswith(".tar.gz")]
-    if len(debs) != 1 or len(tgzs) != 1:
-        raise AssertionError(f"cpack made {made}, want one .deb and one .tar.gz")
-    return os.path.join(out, debs[0]), os.path.join(out, tgzs[0])
-
-
-def rpm_skipped():
-    """Why the .rpm is not made and checked here: a list of reasons."""
-    missing = [t for t in ("rpmbuild", "rpmlint") if not shutil.which(t)]
-    return [f"the .rpm: {' and '.join(missing)} not found (Debian's packages rpm and rpmlint)"
-            ] if missing else []
+    made = sorted(f for f in os.listdir(out) if os.path.isfile(os.path.join(out, f)))
+    if len(made) != 1 or not made[0].endswith(".deb"):
+        raise AssertionError(f"cpack made {made}, want one .deb")
+    return (os.path.join(out, made[0]),)
 
 
 def rpm_query(rpm, *args):
@@ -163,7 +153,7 @@ def rpm_checks(rpm, epoch):
     if times != {str(epoch)}:
         problems.append(f"files in the .rpm dated {sorted(times)}, want {epoch}")
     config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rpmlint.toml")
-    p = subprocess.run(["rpmlint", "-c", config, rpm], stdout=subprocess.PIPE,
+    p = subprocess.run([RPMLINT, "-c", config, rpm], stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT)
     found = [line.split(": ", 1)[1] for line in p.stdout.decode().splitlines()
              if line.startswith("tarvik.") and ": " in line]
@@ -181,7 +171,7 @@ def deb_members(deb):
         return t.getmembers()
 
 
-def contents(deb, tgz):
+def contents(deb):
     problems = []
     names = sorted(m.name for m in deb_members(deb) if not m.isdir())
     if names != [f"./usr/{f}" for f in sorted(DEB)]:
@@ -190,19 +180,6 @@ def contents(deb, tgz):
                              stdout=subprocess.PIPE).stdout.decode()
     if "libc6" not in depends:
         problems.append(f"the .deb Depends {depends.strip()!r}, want libc6 among them")
-    top = os.path.basename(tgz)[:-len(".tar.gz")]
-    with tarfile.open(tgz) as t:
-        members = t.getmembers()
-        names = sorted(m.name for m in members if not m.isdir())
-        if names != [f"{top}/{f}" for f in sorted(TGZ)]:
-            problems.append(f"the .tar.gz holds {names}, want {top}/ and {TGZ}")
-        owners = sorted({(m.uid, m.gid, m.uname, m.gname) for m in members})
-        if owners != [(0, 0, "", "")]:
-            problems.append(f"the .tar.gz members are owned by {owners}, want 0/0 and no names")
-        if f"{top}/share/doc/tarvik/LICENSE" in names:
-            text = t.extractfile(f"{top}/share/doc/tarvik/LICENSE").read().decode()
-            if LICENSE_TEXT not in text:
-                problems.append("the LICENSE in the .tar.gz lacks the license text")
     return problems
 
 
@@ -212,10 +189,9 @@ def dated(deb, epoch, why):
 
 
 def lintian(deb):
-    if not shutil.which("lintian"):
-        print("SKIP lintian: not found (Debian's package lintian)")
+    if LINTIAN == "-":
         return []
-    p = subprocess.run(["lintian", "-I", "--pedantic", deb], stdout=subprocess.PIPE,
+    p = subprocess.run([LINTIAN, "-I", "--pedantic", deb], stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE)
     tags = p.stdout.decode().splitlines()
     print("lintian: " + ("; ".join(tags) or "no tags"))
@@ -225,36 +201,57 @@ def lintian(deb):
     return bad
 
 
-def packaged(source, cmake, cpack, cxx):
+def commit_time(source):
+    """The time of the commit the source is: from git in a checkout, else
+    as git archive filled it into cmake/commit.cmake."""
+    if os.path.exists(os.path.join(source, ".git")):
+        return int(subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
+                                  check=True, stdout=subprocess.PIPE).stdout)
+    with open(os.path.join(source, "cmake", "commit.cmake"), encoding="utf-8") as f:
+        return int(re.search(r'tarvik_commit_time "([0-9]+)"', f.read()).group(1))
+
+
+def cross(source, cmake, cpack, env):
+    """cpack in a cross build: one line of reason, and no package, also
+    when a generator is asked for. The build is configured only: cpack
+    reads its config first."""
+    with tempfile.TemporaryDirectory(prefix="tarvik-cross-") as tmp:
+        quiet([cmake, "-S", source, "-B", tmp, "-DBUILD_TESTING=OFF",
+               "-DCMAKE_SYSTEM_NAME=Linux", "-DCMAKE_CROSSCOMPILING=ON"], env=env)
+        problems = []
+        for generator in ([], ["-G", "DEB"]):
+            p = subprocess.run([cpack, "--config", os.path.join(tmp, "CPackConfig.cmake"),
+                                "-B", os.path.join(tmp, "out")] + generator, cwd=tmp, env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            lines = p.stdout.decode().splitlines()
+            if not generator and (len(lines) != 1 or "packages are made natively" not in lines[0]):
+                problems.append(f"cpack of a cross build said {lines!r}, want one line")
+            if generator and p.returncode == 0:
+                problems.append("cpack -G DEB of a cross build succeeded")
+        out = os.path.join(tmp, "out")
+        made = [f for d, _, names in os.walk(out) for f in names
+                if f.endswith((".deb", ".rpm"))] if os.path.isdir(out) else []
+    return problems + ([f"cpack of a cross build made {made}"] if made else [])
+
+
+def packaged(source, cmake, cpack, cxx, user):
     # The builds are the test's own, not jobs of a make that may run it.
     env = {k: v for k, v in os.environ.items()
            if k not in ("SOURCE_DATE_EPOCH", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-    user = None
-    if os.geteuid() == 0:
-        user = harness.unprivileged()
-        if isinstance(user, str):
-            print(f"SKIP the second build as nobody: {user}")
-            user = None
+    ids = harness.unprivileged() if user == "nobody" else None
     with tempfile.TemporaryDirectory(prefix="tarvik-release-") as tmp:
         os.chmod(tmp, 0o755)
         first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env)
-        second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env, user)
+        second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env, ids)
         problems = [f"{os.path.basename(a)} differs between two builds: "
                     f"{harness.sha256(a)} {harness.sha256(b)}"
                     for a, b in zip(first, second) if harness.sha256(a) != harness.sha256(b)]
         print("sha256: " + ", ".join(f"{os.path.basename(p)} {harness.sha256(p)}" for p in first))
-        problems += contents(*first[:2])
-        if os.path.exists(os.path.join(source, ".git")):
-            epoch = int(subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"],
-                                       check=True, stdout=subprocess.PIPE).stdout)
-            problems += dated(first[0], epoch, "the last commit's time")
-        else:
-            epoch = RELEASE_EPOCH
-            problems += dated(first[0], epoch, "the release date, with no commit")
-        for why in rpm_skipped():
-            print(f"SKIP {why}")
-        if len(first) > 2:
-            problems += rpm_checks(first[2], epoch)
+        problems += contents(first[0])
+        epoch = commit_time(source)
+        problems += dated(first[0], epoch, "the commit's time")
+        if len(first) > 1:
+            problems += rpm_checks(first[1], epoch)
         own = make_packages(os.path.join(tmp, "one"), cpack, dict(env, SOURCE_DATE_EPOCH="86400"),
                             "dated")
         problems += dated(own[0], 86400, "the SOURCE_DATE_EPOCH given")
@@ -262,30 +259,13 @@ def packaged(source, cmake, cpack, cxx):
     return problems
 
 
-def skipped():
-    """Why the test is skipped here: a list of at most one reason."""
-    missing = [t for t in ("dpkg-deb", "dpkg-shlibdeps") if not shutil.which(t)]
-    if missing:
-        return [f"{' and '.join(missing)} not found (Debian's packages dpkg and dpkg-dev)"]
-    return []
-
-
-def partly_skipped():
-    """The parts of the test skipped here, each with its reason."""
-    parts = [] if shutil.which("lintian") else ["lintian: not found (Debian's package lintian)"]
-    parts += rpm_skipped()
-    if os.geteuid() == 0 and isinstance(harness.unprivileged(), str):
-        parts.append(f"the second build as nobody: {harness.unprivileged()}")
-    return parts
-
-
 def main():
-    source, build, cmake, cpack, cxx = sys.argv[1:6]
-    for why in skipped():
-        print(f"SKIP: {why}")
-        sys.exit(SKIP)
+    global LINTIAN, RPMLINT
+    source, build, cmake, cpack, cxx, LINTIAN, RPMLINT, user = sys.argv[1:9]
+    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
     checks = [("cmake --install", installed(source, build, cmake)),
-              ("release packages", packaged(source, cmake, cpack, cxx))]
+              ("release packages", packaged(source, cmake, cpack, cxx, user)),
+              ("no package from a cross build", cross(source, cmake, cpack, env))]
     harness.report([c for c in checks if c[1]], len(checks))
 
 

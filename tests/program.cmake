@@ -1,40 +1,97 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 #
-# The tests of what the program does, on any machine it is built for.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The tests of what the program does, on any machine it is built for, and
+# the one place where the suite decides what it skips: ctest shows no
+# reason for a skip, so each is said when CMake configures the tests, in a
+# line "-- tarvik: test NAME is skipped: REASON" or, for a part of a test,
+# "-- tarvik: test NAME skips PART: REASON".
+find_package(Python3 COMPONENTS Interpreter)
 
-# tarvik_test(NAME SCRIPT [ARGS...]): runs tests/SCRIPT with ARGS; status 77
-# means a tool it needs is missing, and the test is skipped. A program
-# built for another machine runs under the emulator in the variable
-# tarvik_emulator (a list, as CMAKE_CROSSCOMPILING_EMULATOR), which the
-# scripts take from TARVIK_EMULATOR where the machine cannot run it itself.
-# The variables tarvik_test_env (more variables of the environment) and
-# tarvik_fixture (a fixture the test needs) are taken too, where set.
-function(tarvik_test name script)
-  list(JOIN tarvik_emulator " " emulator)
-  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE}
-           ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
-                       ENVIRONMENT "TARVIK_EMULATOR=${emulator};${tarvik_test_env}")
-  if(tarvik_fixture)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${tarvik_fixture})
+function(tarvik_skip name reason)
+  message(STATUS "tarvik: test ${name} is skipped: ${reason}")
+endfunction()
+
+function(tarvik_skip_part name reason)
+  message(STATUS "tarvik: test ${name} skips ${reason}")
+endfunction()
+
+# tarvik_tool(VAR NAME PACKAGE): the path of the program NAME into VAR, or
+# into VAR_MISSING the reason it is missing: "NAME not found (Debian's
+# package PACKAGE)".
+function(tarvik_tool var name package)
+  find_program(${var} ${name})
+  if(NOT ${var})
+    set(${var}_MISSING "${name} not found (Debian's package ${package})" PARENT_SCOPE)
   endif()
 endfunction()
 
-# tarvik_program_tests(PREFIX PROGRAM VERSION SYSTEM): the black-box groups
-# and the differential tests of PROGRAM, built for SYSTEM (Linux or
-# Windows), named PREFIX followed by the group. A Windows program runs
-# under wine, with a prefix of its own in the build folder, made once
-# before the tests, and without wine's debug output. One wineserver, and
-# the wine services that its first program starts, serve all the runs:
-# started by a run, they would hold that run's pipes open, for seconds or
-# until they stop, and the run would end only then. Started here, away
-# from every pipe, they stop after the tests, or by themselves 120 s after
-# the last run. Windows leaves out the groups that need what only POSIX
-# has: output_errors (FIFOs, signals, /dev/full, permissions) and
-# large_file.
-function(tarvik_program_tests prefix program version system)
+# tarvik_user(VAR): how a test runs a program that must not read a file
+# of mode 0: "self" for a user other than root, whom the mode stops;
+# "nobody", through setpriv, for root, whom it does not; "-" where root
+# has no such way, the reason then in VAR_MISSING.
+function(tarvik_user var)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT uid STREQUAL "0")
+    set(${var} self PARENT_SCOPE)
+    return()
+  endif()
+  find_program(TARVIK_SETPRIV setpriv)
+  execute_process(COMMAND getent passwd nobody RESULT_VARIABLE none OUTPUT_QUIET)
+  if(TARVIK_SETPRIV AND none EQUAL 0)
+    set(${var} nobody PARENT_SCOPE)
+  else()
+    set(${var} - PARENT_SCOPE)
+    set(${var}_MISSING "running as root, with no setpriv or no user nobody" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# tarvik_runs_here(PROCESSOR VAR): true in VAR when this machine runs a
+# Linux program for PROCESSOR itself, without an emulator: the host's own,
+# or i686 on an x86-64 host.
+function(tarvik_runs_here processor var)
+  set(host "${CMAKE_HOST_SYSTEM_PROCESSOR}")
+  if(processor STREQUAL host OR (host STREQUAL "x86_64" AND processor MATCHES "^i[3-6]86$"))
+    set(${var} TRUE PARENT_SCOPE)
+  else()
+    set(${var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# tarvik_test(NAME SCRIPT [ARGS...]): runs tests/SCRIPT with ARGS. A
+# program built for another machine runs under the emulator in the
+# variable tarvik_emulator (a list, as CMAKE_CROSSCOMPILING_EMULATOR),
+# which the scripts take from TARVIK_EMULATOR where the machine cannot run
+# it itself. The variables tarvik_test_env (more variables of the
+# environment) and tarvik_fixture (a fixture the test needs) are taken
+# too, where set. In a coverage build, libgcov's complaints go nowhere
+# instead of the program's stderr: a run past a file size limit cannot
+# write its counts.
+function(tarvik_test name script)
+  list(JOIN tarvik_emulator " " emulator)
+  if(TARVIK_COVERAGE)
+    list(APPEND tarvik_test_env GCOV_ERROR_FILE=/dev/null)
+  endif()
+  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE}
+           ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+                       ENVIRONMENT "TARVIK_EMULATOR=${emulator};${tarvik_test_env}")
+  if(tarvik_fixture)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${tarvik_fixture}")
+  endif()
+endfunction()
+
+# tarvik_program_tests(PREFIX PROGRAM VERSION SYSTEM PROCESSOR): the
+# black-box groups and the differential tests of PROGRAM, built for SYSTEM
+# (Linux or Windows) on PROCESSOR, named PREFIX followed by the group. A
+# Windows program runs under wine, with a prefix of its own in the build
+# folder, made once before the tests, and without wine's debug output. One
+# wineserver, and the wine services that its first program starts, serve
+# all the runs: started by a run, they would hold that run's pipes open,
+# for seconds or until they stop, and the run would end only then. Started
+# here, away from every pipe, they stop after the tests, or by themselves
+# 120 s after the last run.
+function(tarvik_program_tests prefix program version system processor)
   set(groups scanner shapes wrapping bad_input)
   if(system STREQUAL "Windows")
     set(wine "${CMAKE_CURRENT_BINARY_DIR}/${prefix}wine")
@@ -47,9 +104,26 @@ function(tarvik_program_tests prefix program version system)
                                              wineserver --kill)
     set_tests_properties(${prefix}wine_start PROPERTIES FIXTURES_SETUP ${prefix}wine)
     set_tests_properties(${prefix}wine_stop PROPERTIES FIXTURES_CLEANUP ${prefix}wine)
-    set(tarvik_fixture ${prefix}wine)
+    list(APPEND tarvik_fixture ${prefix}wine)
+    tarvik_skip(${prefix}output_errors "it needs FIFOs, signals, /dev/full and file modes, which Windows lacks")
+    tarvik_skip(${prefix}large_file "it is for the 32-bit Linux programs")
   else()
-    list(APPEND groups output_errors large_file)
+    tarvik_user(user)
+    if(TARVIK_COVERAGE AND user STREQUAL "nobody")
+      set(user -)
+      set(user_MISSING "a coverage build's run as nobody cannot write its counts")
+    endif()
+    if(user_MISSING)
+      tarvik_skip_part(${prefix}output_errors "unreadable input: ${user_MISSING}")
+    endif()
+    tarvik_test(${prefix}output_errors blackbox.py ${program} output_errors ${user})
+    tarvik_runs_here(${processor} native)
+    if(native)
+      list(APPEND groups large_file)
+    else()
+      list(JOIN tarvik_emulator " " emulator)
+      tarvik_skip(${prefix}large_file "this machine runs the program only under ${emulator}, which hides a failure to open a large file")
+    endif()
   endif()
   foreach(group IN LISTS groups)
     tarvik_test(${prefix}${group} blackbox.py ${program} ${group})
