@@ -25,6 +25,7 @@ import io
 import os
 import sys
 import tarfile
+import tempfile
 import time
 import zipfile
 
@@ -47,17 +48,20 @@ def write(out, data, made):
                      "it is left as it is")
     os.makedirs(made, exist_ok=True)
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    with open(out + ".part", "wb") as f:
+    # Written under a name no other file has, then renamed into place.
+    fd, part = tempfile.mkstemp(prefix=".", suffix=".part", dir=os.path.dirname(out))
+    with os.fdopen(fd, "wb") as f:
         f.write(data)
-    os.replace(out + ".part", out)
+    os.chmod(part, 0o644)
+    os.replace(part, out)
     with open(record, "w", encoding="ascii") as r:
         r.write(sha256(data) + "\n")
 
 
-def members(specs):
+def members(args):
     out = []
-    for spec in specs:
-        name, mode, path = spec.split("=", 2)
+    for arg in args:
+        name, mode, path = arg.split("=", 2)
         with open(path, "rb") as f:
             out.append((name, int(mode, 8), f.read()))
     return sorted(out)
@@ -105,8 +109,8 @@ def zip_file(top, epoch, files):
 def main():
     what, out = sys.argv[1], sys.argv[2]
     if what == "pack":
-        top, epoch, made, specs = sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
-        files = members(specs)
+        top, epoch, made, args = sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
+        files = members(args)
         data = zip_file(top, epoch, files) if out.endswith(".zip") else tar_gz(top, epoch, files)
         write(out, data, made)
     elif what == "sums":

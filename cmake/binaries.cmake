@@ -85,6 +85,11 @@ set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
 # with the MEMBERS (a list of NAME=MODE=PATH) into ARCHIVE, a file of the
 # set. The build's configure step runs without the environment's flags.
 set(archives "")
+if(CMAKE_GENERATOR MATCHES "Make")
+  set(build_program $(MAKE) tarvik)  # in make's jobserver, no -j1 warning
+else()
+  set(build_program ${CMAKE_COMMAND} --build <BINARY_DIR> --target tarvik)
+endif()
 function(tarvik_archive name archive toolchain built members)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -95,7 +100,8 @@ function(tarvik_archive name archive toolchain built members)
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
       -DTARVIK_STATIC=ON -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
       -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3 -DCMAKE_EXE_LINKER_FLAGS=-s
-    BUILD_COMMAND $(MAKE) tarvik
+    BUILD_COMMAND ${build_program}
+    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
   get_filename_component(file ${archive} NAME)
