@@ -17,13 +17,15 @@
 // pieces; the middle vertex of a piece of odd length, or the two middle
 // vertices of a piece of even length, count with their labels. The cut sum
 // adds these up over all cuts, modulo 2^32, and is printed as a signed 32-bit
-// number. A test case with n <= 1 has no cut: its sum is 0.
+// number. A test case with n <= 1 has no cut: its sum is 0. On a terminal
+// each line is written as it ends; elsewhere the output goes in blocks.
 //
 // Limits: n <= 299994. All tables are static, about 8.4 MB, and nothing is
 // allocated; each test case costs time linear in its n.
 //
-// Errors end the run with status 1 and one line "tarvik: ..." on stderr;
-// what was written before stays written. They are: the input cannot be
+// Errors end the run with status 1 and one line "tarvik: ..." on stderr,
+// which names the input where the input is at fault; what was written
+// before stays written, ahead of the error line. They are: the input cannot be
 // opened or read, the input ends before a number that is still needed, a
 // negative T, n above the limit, a label outside 1..n, and edges that do not
 // form a tree although no vertex lies on more than two of them. A vertex on
@@ -33,8 +35,9 @@
 // Command line: "tarvik [--] [FILE]" reads FILE, or standard input when
 // FILE is "-", instead of tarvik.in; "--" ends the options, so "-- -h" is
 // a file. "--help" or "-h" prints a usage, "--version" the release, each
-// alone and with status 0. An unknown option or a second operand is an
-// error with status 2. The input and output are bytes on every system,
+// alone, "--" not beside it either, and with status 0. An unknown option
+// or any other argument beside an operand or one of those is an error
+// with status 2. The input and output are bytes on every system,
 // Windows included, where the streams are put in binary mode. off_t is
 // 64 bits wide everywhere but on Windows, so that a 32-bit build opens an
 // input of any size.
@@ -137,9 +140,11 @@ char obuf[1 << 16];  // and for the output
 // Errors and output
 // ---------------------------------------------------------------------------
 
-// The error line: "tarvik: ", the message and a line end, in 256 bytes,
-// which hold every message, the longest being some 100 bytes; a longer
-// one, as with a long argument, is cut short, its line end kept.
+// The error line: "tarvik: ", the message and a line end, in 256 bytes.
+// They hold every message: the longest, a label outside 1..n in the input
+// of a name shown at its longest (131 bytes), takes 215 with the largest
+// numbers, and two arguments shown at theirs take 195. A longer line, as
+// with a system's long reason, is cut short, its line end kept.
 struct Line {
   char text[256];
   size_t len;
@@ -345,14 +350,24 @@ void pending(unsigned s) {
 // read, with its heads prefetched meanwhile: the misses of many edges then
 // overlap with the reading instead of stalling it one at a time. The ring
 // records the edges in the order read, so they keep their record numbers.
+// v in 1..n, in one unsigned comparison.
+inline bool label(int v) {
+  return static_cast<uint32_t>(v) - 1 < static_cast<uint32_t>(n);
+}
+
+// The error of an edge x y with a label outside 1..n. Out of line and
+// cold, its arguments do not crowd the registers of the edge intake: the
+// call in place kept x on the stack, one more write a vertex (25.18
+// against 24.18 on the mixed input of bench/run.py).
+[[noreturn, gnu::noinline, gnu::cold]] void outside(int x, int y) {
+  die("%s: test case %d, edge %d: label %d is outside 1..%d", in, tc, ed, label(x) ? y : x, n);
+}
+
 void edges() {
-  // v in 1..n, in one unsigned comparison.
-  auto label = [](int v) { return static_cast<uint32_t>(v) - 1 < static_cast<uint32_t>(n); };
   for (ed = 1; ed < n; ++ed) {
     int x = read();
     int y = read();
-    if (!label(x) || !label(y))
-      die("test case %d, edge %d: label %d is outside 1..%d", tc, ed, label(x) ? y : x, n);
+    if (!label(x) || !label(y)) outside(x, y);
     __builtin_prefetch(&head[x], 1);
     __builtin_prefetch(&head[y], 1);
     unsigned s = slot(ed);
@@ -383,7 +398,7 @@ void cuts() {
 void run() {
   n = read();
   put(n);
-  if (n >= N) die("test case %d: %d vertices exceed the limit of %d", tc, n, N - 1);
+  if (n >= N) die("%s: test case %d: %d vertices exceed the limit of %d", in, tc, n, N - 1);
   tot = 0;
   ans = 0;
   if (n > 0) std::memset(head + 1, 0, sizeof head[0] * static_cast<size_t>(n));
@@ -392,7 +407,7 @@ void run() {
   if (n >= 2) {
     m = 0;
     dfs(top);
-    if (m != n) die("test case %d: the edges do not form a tree", tc);
+    if (m != n) die("%s: test case %d: the edges do not form a tree", in, tc);
     cuts();
   }
   put(static_cast<int>(ans));
@@ -421,6 +436,27 @@ struct Shown {
   char s[128 + sizeof "..."];
 };
 
+// Where to cut arg, longer than most bytes: at most, or before the UTF-8
+// character that most would split, so that no lone part of one is shown.
+// Bytes that form no such character are cut where they stand.
+size_t cut(const char *arg, size_t most) {
+  auto at = [arg](size_t i) { return static_cast<unsigned char>(arg[i]); };
+  size_t i = most;
+  while (i > 0 && most - i < 3 && (at(i) & 0xc0) == 0x80) --i;
+  // The length that a lead byte announces; only a whole character that the
+  // cut at most would split moves the cut.
+  size_t len = 0;
+  if (at(i) >= 0xc2 && at(i) <= 0xdf) len = 2;
+  if (at(i) >= 0xe0 && at(i) <= 0xef) len = 3;
+  if (at(i) >= 0xf0 && at(i) <= 0xf4) len = 4;
+  if (i == most || i + len <= most) return most;
+  // Bytes i + 1..most are continuation bytes; the rest must be too, which
+  // stops at the string's end.
+  for (size_t j = most + 1; j < i + len; ++j)
+    if ((at(j) & 0xc0) != 0x80) return most;
+  return i;
+}
+
 Shown shown(const char *arg, size_t most = 64) {
   Shown r;
   size_t i = 0;
@@ -428,7 +464,8 @@ Shown shown(const char *arg, size_t most = 64) {
     auto c = static_cast<unsigned char>(arg[i]);
     r.s[i] = c < 0x20 || c == 0x7f ? '?' : arg[i];
   }
-  std::strcpy(r.s + i, arg[i] != '\0' ? "..." : "");
+  r.s[i] = '\0';
+  if (arg[i] != '\0') std::strcpy(r.s + cut(arg, i), "...");
   return r;
 }
 
@@ -449,6 +486,8 @@ const char *options(int argc, char **argv) {
     const char *arg = argv[i];
     bool option = !ended && arg[0] == '-' && arg[1] != '\0';
     if (option && std::strcmp(arg, "--") == 0) {
+      if (asked)
+        misuse("unexpected argument '%s' after '%s'; see 'tarvik --help'", arg, shown(got).s);
       ended = true;
       continue;
     }
@@ -479,8 +518,11 @@ const char *options(int argc, char **argv) {
       name = shown(file, 128);
       in = name.s;
     }
-    if (std::freopen(file != nullptr ? file : in, "r", stdin) == nullptr)
+    if (std::freopen(file != nullptr ? file : in, "r", stdin) == nullptr) {
+      if (file == nullptr && errno == ENOENT)
+        die("%s: %s; name a FILE, or - for standard input", in, std::strerror(errno));
       die("%s: %s", in, std::strerror(errno));
+    }
   }
 #ifdef _WIN32
   if (_setmode(0, _O_BINARY) == -1) die("%s: %s", in, std::strerror(errno));
@@ -500,13 +542,25 @@ int main(int argc, char **argv) {
 #endif
   bind(argc > 1 ? options(argc, argv) : nullptr);
   std::setvbuf(stdin, ibuf, _IOFBF, sizeof ibuf);
-  std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
+  // On a terminal, each line shows as it is written, so that a user who
+  // types the test cases sees the lines of each as it ends; elsewhere
+  // the output goes in blocks.
+  if (isatty(STDOUT_FILENO) == 0) {
+    std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
+  } else {
+#ifdef _WIN32
+    // Windows' C library buffers a line-buffered stream fully.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
+    std::setvbuf(stdout, obuf, _IOLBF, sizeof obuf);
+#endif
+  }
 #ifdef FSETLOCKING_BYCALLER
   // One thread: printf need not lock stdout on every line.
   __fsetlocking(stdout, FSETLOCKING_BYCALLER);
 #endif
   cas = read();
-  if (cas < 0) die("test-case count %d is negative", cas);
+  if (cas < 0) die("%s: test-case count %d is negative", in, cas);
   if (std::printf("sfsdsdf\n") < 0) die("cannot write output: %s", std::strerror(errno));
   while (cas-- != 0) {
     ++tc;

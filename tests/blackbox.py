@@ -9,8 +9,11 @@ the group output_errors the user of its unreadable input.
 
 import errno
 import os
+import pty
 import resource
+import select
 import signal
+import subprocess
 import sys
 import tempfile
 import threading
@@ -36,6 +39,8 @@ SCANNER = [
     ("byte 0x80 separates", b"1 \x802\x80\x801 \x802", B + b"2\n3\n"),
     ("NUL separates", b"1 \x002\x00\x001 \x002", B + b"2\n3\n"),
     ("letters separate", b"1x2y1z2", B + b"2\n3\n"),
+    # The bytes right below '0' and above '9'.
+    ("'/' and ':' separate", b"1/2:1/2:", B + b"2\n3\n"),
     ("carriage returns", b"1\r\n2\r\n1\r\n2\r\n", B + b"2\n3\n"),
     # Byte 0x1A ends the input of a Windows program in text mode.
     ("byte 0x1a separates", b"1\n3\n1 2\x1a\n2 3\n", B + b"3\n12\n"),
@@ -46,6 +51,7 @@ SCANNER = [
     ("junk before the count", b"count: 1 n=2 1 2", B + b"2\n3\n"),
     ("bytes after the last number are not read", b"1 2 1 2 -x\xff 9 9", B + b"2\n3\n"),
     ("test cases beyond the count are not read", b"1 1 2 1 2", B + b"1\n0\n"),
+    ("a count of 0 ends the input", b"0", B),
     # A vertex count of -2^31 once overflowed a signed subtraction in the
     # edge intake; the sanitizer build caught it on these two.
     ("2^31 wraps to -2^31", b"1 2147483648", B + b"-2147483648\n0\n"),
@@ -84,7 +90,8 @@ SHAPES = [
 
 # (name, tarvik.in or None for no file, stdout, stderr pattern); status 1.
 BAD_INPUT = [
-    ("no input file", None, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.ENOENT) + "$"),
+    ("no input file", None, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.ENOENT) +
+     "; name a FILE, or - for standard input$"),
     ("empty input", b"", b"", r"before the test-case count"),
     ("only separators", b" \n\xff-", b"", r"before the test-case count"),
     ("no test case after the count", b"1\n", B, r"before test case 1$"),
@@ -92,20 +99,24 @@ BAD_INPUT = [
     ("second test case missing", b"2\n1\n", B + b"1\n0\n", r"before test case 2$"),
     ("edge missing", b"1\n3\n1 2\n", B + b"3\n", r"edges of test case 1, at edge 2$"),
     ("edge half missing", b"1\n3\n1 2\n2", B + b"3\n", r"edges of test case 1, at edge 2$"),
-    ("negative count", b"-1\n1\n", b"", r"count -1 is negative"),
+    ("negative count", b"-1\n1\n", b"", r"^tarvik: tarvik\.in: test-case count -1 is negative$"),
     ("count wrapping negative", b"4294967295\n", b"", r"count -1 is negative"),
-    ("vertex count above the limit", b"1\n299995\n", B + b"299995\n", r"299995 vertices.*299994"),
+    ("vertex count above the limit", b"1\n299995\n", B + b"299995\n",
+     r"^tarvik: tarvik\.in: test case 1: 299995 vertices exceed the limit of 299994$"),
     ("vertex count 2^31 - 1", b"1\n2147483647\n", B + b"2147483647\n", r"test case 1: "),
-    ("label above n", b"1\n3\n1 2\n2 4\n", B + b"3\n", r"test case 1, edge 2: label 4 .*1\.\.3"),
+    ("label above n", b"1\n3\n1 2\n2 4\n", B + b"3\n",
+     r"^tarvik: tarvik\.in: test case 1, edge 2: label 4 is outside 1\.\.3$"),
     ("first label n + 1", b"1\n3\n4 1\n1 2\n", B + b"3\n", r"test case 1, edge 1: label 4 "),
     ("label 0", b"1\n2\n0 1\n", B + b"2\n", r"test case 1, edge 1: label 0 "),
     ("negative label", b"1\n2\n1 -2\n", B + b"2\n", r"test case 1, edge 1: label -2 "),
+    ("negative first label", b"1\n2\n-1 2\n", B + b"2\n", r"test case 1, edge 1: label -1 "),
     ("label of N", b"1\n2\n1 299995\n", B + b"2\n", r"edge 1: label 299995 "),
     ("label 2^31 - 1", b"1\n2\n2147483647 1\n", B + b"2\n", r"edge 1: label 2147483647 "),
     ("label error in a later test case", b"2\n2\n1 2\n3\n1 2\n2 7\n", B + b"2\n3\n3\n",
      r"test case 2, edge 2: label 7 "),
     ("bad label beside a star", b"1\n5\n1 2\n1 3\n1 4\n1 6\n", B + b"5\n", r"edge 4: label 6 "),
-    ("doubled edge", b"1\n3\n1 2\n2 1\n", B + b"3\n", r"test case 1: .*not form a tree"),
+    ("doubled edge", b"1\n3\n1 2\n2 1\n", B + b"3\n",
+     r"^tarvik: tarvik\.in: test case 1: the edges do not form a tree$"),
     ("loop", b"1\n3\n1 1\n2 3\n", B + b"3\n", r"test case 1: .*not form a tree"),
     ("loop on two vertices", b"1\n2\n2 2\n", B + b"2\n", r"not form a tree"),
     ("cycle beside a path", b"1\n5\n1 2\n3 4\n4 5\n5 3\n", B + b"5\n", r"not form a tree"),
@@ -121,6 +132,10 @@ BAD_INPUT = [
 
 def mkdir_input(folder):
     os.mkdir(os.path.join(folder, "tarvik.in"))
+
+
+def looping_input(folder):
+    os.symlink("tarvik.in", os.path.join(folder, "tarvik.in"))
 
 
 def unreadable_input(folder):
@@ -209,13 +224,17 @@ def output_errors(tarvik, user):
     failures = []
     out_dir = tempfile.TemporaryDirectory(prefix="tarvik-out-")
     limited = os.path.join(out_dir.name, "out")
-    pipe = [closed_pipe(), closed_pipe()]
+    pipe = [closed_pipe(), closed_pipe(), closed_pipe()]
     example = b"1\n5\n3 1\n1 5\n5 2\n2 4\n"
+    bad = b"1\n3\n1 2\n2 4\n"  # a label error after two lines of output
     # (name, run, status, stdout, stderr pattern); a negative status is
     # the signal that ends the run, with nothing on stderr.
     checks = [
         ("input is a folder", harness.run(tarvik, None, setup=mkdir_input),
          1, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.EISDIR) + "$"),
+        # Only a missing tarvik.in gets the hint of the other inputs.
+        ("input a link to itself", harness.run(tarvik, None, setup=looping_input),
+         1, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.ELOOP) + "$"),
         ("full disk", harness.run(tarvik, b"1 2 1 2", stdout="/dev/full"),
          1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
         ("full disk on a large output", harness.run(
@@ -227,6 +246,10 @@ def output_errors(tarvik, user):
             tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full"),
          1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
         ("reader gone", harness.run(tarvik, example, stdout=pipe[0]),
+         -signal.SIGPIPE, None, None),
+        # The output is flushed before the error line is written, and the
+        # signal of that flush ends the run before it.
+        ("reader gone, then an input error", harness.run(tarvik, bad, stdout=pipe[2]),
          -signal.SIGPIPE, None, None),
         ("reader gone, SIGPIPE ignored", harness.run(
             tarvik, example, stdout=pipe[1], preexec=ignoring(signal.SIGPIPE)),
@@ -247,12 +270,22 @@ def output_errors(tarvik, user):
     ]
     for fd in pipe:
         os.close(fd)
-    out_dir.cleanup()
     if user != "-":
         ids = harness.unprivileged() if user == "nobody" else None
         checks.append(("unreadable input",
                        harness.run(tarvik, b"1 1", setup=unreadable_input, user=ids),
                        1, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.EACCES) + "$"))
+    # Written into one file, the error line comes after the lines written
+    # before it.
+    with open(limited, "wb") as f:
+        r = harness.run(tarvik, bad, stdout=f.fileno(), merged=True)
+    with open(limited, "rb") as f:
+        both = f.read()
+    want = B + b"3\ntarvik: tarvik.in: test case 1, edge 2: label 4 is outside 1..3\n"
+    if r.status != 1 or both != want:
+        failures.append(("stdout and stderr into one file",
+                         [f"status {r.status}, want 1; file {both!r}, want {want!r}"]))
+    out_dir.cleanup()
     for name, r, status, out, err in checks:
         if status < 0:
             problems = [] if r.status == status else [f"status {r.status}, want {status}"]
@@ -261,7 +294,7 @@ def output_errors(tarvik, user):
             problems = harness.contract(r, status, out, err)
         if problems:
             failures.append((name, problems))
-    harness.report(failures, len(checks))
+    harness.report(failures, len(checks) + 1)
 
 
 # The whole usage that --help and -h print.
@@ -292,15 +325,38 @@ ARGUMENTS = [
      r"^tarvik: unexpected argument '--help' after 'x'" + SEE),
     ("argument after --version", ["--version", "-h"], 2, b"",
      r"^tarvik: unexpected argument '-h' after '--version'" + SEE),
+    ("-- after --help", ["--help", "--"], 2, b"", r"^tarvik: unexpected argument '--' after '--help'" + SEE),
+    ("-- after -h", ["-h", "--"], 2, b"", r"^tarvik: unexpected argument '--' after '-h'" + SEE),
+    ("-- after --version", ["--version", "--"], 2, b"",
+     r"^tarvik: unexpected argument '--' after '--version'" + SEE),
+    ("-- before --version", ["--", "--version"], 1, b"",
+     r"^tarvik: --version: " + harness.reason(errno.ENOENT) + "$"),
     ("missing file", ["nope.in"], 1, b"", r"^tarvik: nope\.in: " + harness.reason(errno.ENOENT) + "$"),
     ("-- ends the options", ["--", "-h"], 1, b"", r"^tarvik: -h: " + harness.reason(errno.ENOENT) + "$"),
     ("empty operand", [""], 1, b"", r"^tarvik: : "),
+    ("space in a file name", ["no such"], 1, b"", r"^tarvik: no such: " + harness.reason(errno.ENOENT) + "$"),
     ("-- alone reads tarvik.in", ["--"], 1, b"", r"^tarvik: tarvik\.in: "),
     ("line end in an argument", ["-a\nb\x1b"], 2, b"", r"^tarvik: unknown option '-a\?b\?'; "),
     ("DEL in an argument", [b"-a\x7f"], 2, b"", r"^tarvik: unknown option '-a\?'; "),
     ("byte 0x80 in an argument", [b"-a\x80"], 2, b"", "^tarvik: unknown option '-a\ufffd'; "),
     ("long option", ["-" + "x" * 300], 2, b"", r"^tarvik: unknown option '-x{63}\.\.\.'" + SEE),
     ("long file name", ["y" * 300], 1, b"", r"^tarvik: y{128}\.\.\.: "),
+    # A cut falls before a UTF-8 character that it would split, and where
+    # the bytes are none, where it stands.
+    ("long option of two-byte characters", [b"-" + "é".encode() * 40], 2, b"",
+     r"^tarvik: unknown option '-é{31}\.\.\.'" + SEE),
+    ("long file name of two-byte characters", [b"a" + "é".encode() * 70], 1, b"",
+     r"^tarvik: aé{63}\.\.\.: "),
+    ("long file name, a four-byte character at the cut", [b"y" * 126 + "😀".encode() * 2], 1, b"",
+     r"^tarvik: y{126}\.\.\.: "),
+    ("long file name, a character ending at the cut", [b"y" * 126 + "é".encode() * 2], 1, b"",
+     r"^tarvik: y{126}é\.\.\.: "),
+    ("long file name of stray continuation bytes", [b"y" * 124 + b"\x80" * 8], 1, b"",
+     "^tarvik: y{124}\ufffd{4}\\.\\.\\.: "),
+    ("long file name, a byte that leads no character at the cut", [b"y" * 127 + b"\xf8\x80"], 1,
+     b"", "^tarvik: y{127}\ufffd\\.\\.\\.: "),
+    ("long file name, a character broken off after the cut", [b"y" * 127 + b"\xe2\x82y"], 1, b"",
+     "^tarvik: y{127}\ufffd\\.\\.\\.: "),
 ]
 
 EXAMPLE = b"1\n5\n3 1\n1 5\n5 2\n2 4\n"
@@ -362,6 +418,73 @@ def arguments(tarvik, version):
     harness.report(failures, checked + len(runs))
 
 
+# How long a terminal test waits for a line that should show at once: a
+# bound on a hang, not a measure of speed.
+SHOWS = 30
+
+
+def read_until(fd, want, got=b""):
+    """The bytes read from the terminal's master fd, with the line ends
+    that the terminal writes as CR LF back to LF, until they end with want,
+    the end of the output, or SHOWS seconds have passed."""
+    deadline = time.monotonic() + SHOWS
+    while not got.endswith(want):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # EIO once no process holds the terminal open
+            break
+        if not chunk:
+            break
+        got += chunk.replace(b"\r\n", b"\n")
+    return got
+
+
+def terminal(tarvik):
+    """Standard output a terminal: each line shows as its test case ends,
+    while the input is still being typed; and the usage written to a
+    terminal that has gone fails as an output error."""
+    failures = []
+    master, slave = pty.openpty()
+    with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
+        p = subprocess.Popen(harness.command(tarvik) + ["-"], cwd=folder, stdin=subprocess.PIPE,
+                             stdout=slave, stderr=subprocess.PIPE)
+        os.close(slave)
+        got, problems = b"", []
+        for typed, shows in [(b"2\n3\n", B + b"3\n"), (b"1 2\n2 3\n", b"12\n"),
+                             (b"2\n1 2\n", b"2\n3\n")]:
+            p.stdin.write(typed)
+            p.stdin.flush()
+            got = read_until(master, shows, got)
+            if not got.endswith(shows):
+                problems.append(f"after {typed!r} the terminal shows {got!r}, want {shows!r} last")
+                break
+        p.stdin.close()
+        got = read_until(master, b"\0", got)
+        status = p.wait(timeout=harness.TIMEOUT)
+        err = p.stderr.read()
+        p.stderr.close()
+        os.close(master)
+    if status != 0 or err or got != B + b"3\n12\n2\n3\n":
+        problems.append(f"status {status}, stderr {err!r}, output {got!r}")
+    if problems:
+        failures.append(("lines show as typed", problems))
+    # A terminal whose other end has gone fails each write as it comes.
+    gone = [("--help", None, "tarvik.in", ["--help"]), ("a run", b"1\n2\n1 2\n", "pipe", [])]
+    for name, data, via, args in gone:
+        master, slave = pty.openpty()
+        os.close(master)
+        r = harness.run(tarvik, data, via=via, args=args, stdout=slave)
+        os.close(slave)
+        problems = harness.contract(r, 1, None, r"^tarvik: cannot write output: " +
+                                    harness.reason(errno.EIO) + "$")
+        if problems:
+            failures.append((f"{name} to a terminal that has gone", problems))
+    harness.report(failures, 1 + len(gone))
+
+
 def large_file(tarvik):
     """A tarvik.in of 5 GiB, sparse, whose first bytes are a small input:
     a 32-bit build without 64-bit file offsets cannot open it. qemu-user
@@ -391,6 +514,8 @@ def main():
         output_errors(tarvik, sys.argv[3])
     elif group == "arguments":
         arguments(tarvik, sys.argv[3])
+    elif group == "terminal":
+        terminal(tarvik)
     elif group == "large_file":
         large_file(tarvik)
     else:

@@ -65,7 +65,7 @@ def reason(code):
 
 
 def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), preexec=None,
-        via="tarvik.in"):
+        via="tarvik.in", merged=False):
     """Runs tarvik with data as its input, taken the way via of WAYS; by
     default as tarvik.in (data None: no such file).
 
@@ -75,7 +75,8 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
     tarvik in the folder under those ids instead, by setpriv; the folder
     is then open to every user. env adds variables to the environment,
     args are the arguments, and preexec runs in the child before tarvik
-    starts. A run killed by signal N has the status -N.
+    starts. merged sends stderr where stdout goes. A run killed by signal
+    N has the status -N.
     """
     with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
         stdin, given = subprocess.DEVNULL, None
@@ -101,7 +102,8 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
         sink = open(stdout, "wb") if isinstance(stdout, str) else stdout or subprocess.PIPE
         try:
             p = subprocess.run(argv + args, cwd=folder, stdin=stdin, input=given,
-                               stdout=sink, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                               stdout=sink, stderr=subprocess.STDOUT if merged else subprocess.PIPE,
+                               timeout=TIMEOUT,
                                env=dict(os.environ, **env) if env else None,
                                preexec_fn=preexec)
         except subprocess.TimeoutExpired:
@@ -111,7 +113,7 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
                 sink.close()
             if via == "stdin" and data is not None:
                 stdin.close()
-        return Run(p.returncode, p.stdout or b"", p.stderr)
+        return Run(p.returncode, p.stdout or b"", p.stderr or b"")
 
 
 def unprivileged():

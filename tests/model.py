@@ -70,13 +70,13 @@ def run(data, name="tarvik.in"):
     try:
         cases = numbers.next("input ends before the test-case count")
         if cases < 0:
-            raise _Error(f"test-case count {cases} is negative")
+            raise _Error(f"{name}: test-case count {cases} is negative")
         out.append(b"sfsdsdf")
         for k in range(1, cases + 1):
             n = numbers.next(f"input ends before test case {k}")
             out.append(b"%d" % n)
             if n > LIMIT:
-                raise _Error(f"test case {k}: {n} vertices exceed the limit of {LIMIT}")
+                raise _Error(f"{name}: test case {k}: {n} vertices exceed the limit of {LIMIT}")
             edges = []
             for j in range(1, n):
                 ended = f"input ends inside the edges of test case {k}, at edge {j}"
@@ -84,13 +84,14 @@ def run(data, name="tarvik.in"):
                 y = numbers.next(ended)
                 for label in (x, y):
                     if not 1 <= label <= n:
-                        raise _Error(f"test case {k}, edge {j}: label {label} is outside 1..{n}")
+                        raise _Error(f"{name}: test case {k}, edge {j}: "
+                                     f"label {label} is outside 1..{n}")
                 edges.append((x, y))
             # A loop is two records of its vertex, and counts twice.
             if not reference.is_path_shaped(n, edges):
                 continue
             if n >= 2 and not _tree(n, edges):
-                raise _Error(f"test case {k}: the edges do not form a tree")
+                raise _Error(f"{name}: test case {k}: the edges do not form a tree")
             out.append(b"%d" % reference.cut_sum_by_order(n, edges))
     except _Error as e:
         return 1, b"".join(line + b"\n" for line in out), "tarvik: " + str(e)
