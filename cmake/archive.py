@@ -1,51 +1,90 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Writes the files of the release set, the same bytes wherever and by
-whomever they are made, and never over a file that the build did not make.
+whomever they are made, and never over or in place of a file that no
+build of the set made.
 
-Usage: archive.py pack OUT TOP EPOCH MADE NAME=MODE=PATH...
+Usage: archive.py pack OUT TOP EPOCH MADE SUMS NAME=MODE=PATH...
        archive.py sums OUT MADE FILE...
 
 pack writes the archive OUT, a .tar.gz or a .zip by its name, holding one
 folder TOP with each member NAME, read from PATH, of mode MODE (octal):
 members in name order, owner and group 0 with no names, every time EPOCH
 (seconds since 1970), gzip with no name or time in its header, the .zip
-with no extra field. sums writes OUT, a SHA256SUMS of the FILEs in its
-folder, in the format of sha256sum -c.
+with no extra field. SUMS is the set folder's SHA256SUMS, as an earlier
+build left it. sums writes OUT, a SHA256SUMS of the FILEs in its folder,
+in the format of sha256sum -c, and removes the archives that an earlier
+build wrote there and this one makes no more.
 
 MADE is a folder of the build's own that records what it wrote: each
-written file leaves its SHA-256 there, under its name. A file that is in
-the way and is not the one recorded is not the build's; the step stops
-and says so instead of overwriting it.
+written file leaves its SHA-256 there, under its name. A file in the way
+is the set's when it holds the bytes to be written, when MADE records its
+bytes, or when the folder's SHA256SUMS, as a build of the set writes it,
+lists them; it is replaced or, made no more, removed. Any other file is
+left as it is: one in the way stops the step with a line that names it.
 """
 
 import gzip
 import hashlib
 import io
 import os
+import re
 import sys
 import tarfile
 import tempfile
 import time
 import zipfile
 
+# A line of a SHA256SUMS that a build of the set writes.
+SUM = re.compile(r"^([0-9a-f]{64})  (tarvik-[^/\s]+\.(?:tar\.gz|zip))$")
+
 
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
 
 
-def write(out, data, made):
-    """Writes data to out, unless a file there is not of the build's
-    making."""
-    record = os.path.join(made, os.path.basename(out) + ".sha256")
+def content(path):
+    """The bytes of the regular file at path, or None."""
+    if not os.path.isfile(path) or os.path.islink(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def listed(sums):
+    """{name: SHA-256} of the SHA256SUMS at path sums, when every line of it
+    is one that a build of the set writes; {} otherwise."""
+    data = content(sums)
+    try:
+        lines = data.decode("ascii").splitlines() if data else []
+    except UnicodeDecodeError:
+        return {}
+    found = [SUM.match(line) for line in lines]
+    return {m.group(2): m.group(1) for m in found} if all(found) else {}
+
+
+def recorded(made, name):
+    data = content(os.path.join(made, name + ".sha256"))
+    return data.decode("ascii").strip() if data else None
+
+
+def written(path, made, sums):
+    """The SHA-256s of the bytes that a build of the set is known to have
+    written to path."""
+    name = os.path.basename(path)
+    known = {recorded(made, name), listed(sums).get(name)}
+    if name == "SHA256SUMS" and listed(path):
+        known.add(sha256(content(path)))
+    return known - {None}
+
+
+def write(out, data, made, sums):
+    """Writes data to out, unless a file there is not the set's."""
     if os.path.lexists(out):
-        mine = False
-        if os.path.isfile(out) and not os.path.islink(out) and os.path.exists(record):
-            with open(out, "rb") as f, open(record, encoding="ascii") as r:
-                mine = sha256(f.read()) == r.read().strip()
-        if not mine:
-            sys.exit(f"archive.py: {out} is in the way and was not made by this build; "
-                     "it is left as it is")
+        there = content(out)
+        if there is None or (there != data and sha256(there) not in written(out, made, sums)):
+            sys.exit(f"archive.py: {out} is in the way: no build of the set wrote it, and it "
+                     "differs from what this build writes; move it away and build again")
     os.makedirs(made, exist_ok=True)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     # Written under a name no other file has, then renamed into place.
@@ -54,8 +93,25 @@ def write(out, data, made):
         f.write(data)
     os.chmod(part, 0o644)
     os.replace(part, out)
-    with open(record, "w", encoding="ascii") as r:
+    with open(os.path.join(made, os.path.basename(out) + ".sha256"), "w", encoding="ascii") as r:
         r.write(sha256(data) + "\n")
+
+
+def prune(folder, made, sums, keep):
+    """Removes from folder the archives that a build of the set wrote and
+    that are not in keep; what differs from what was written stays."""
+    names = set(listed(sums))
+    if os.path.isdir(made):
+        names |= {f.removesuffix(".sha256") for f in os.listdir(made) if f.endswith(".sha256")}
+    for name in sorted(names - set(keep) - {"SHA256SUMS"}):
+        path = os.path.join(folder, name)
+        there = content(path)
+        if there is not None and sha256(there) in written(path, made, sums):
+            os.remove(path)
+            print(f"archive.py: removed {path}, which this set no longer holds")
+        record = os.path.join(made, name + ".sha256")
+        if os.path.exists(record):
+            os.remove(record)
 
 
 def members(args):
@@ -109,17 +165,19 @@ def zip_file(top, epoch, files):
 def main():
     what, out = sys.argv[1], sys.argv[2]
     if what == "pack":
-        top, epoch, made, args = sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
-        files = members(args)
+        top, epoch, made, sums = sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6]
+        files = members(sys.argv[7:])
         data = zip_file(top, epoch, files) if out.endswith(".zip") else tar_gz(top, epoch, files)
-        write(out, data, made)
+        write(out, data, made, sums)
     elif what == "sums":
         made, names = sys.argv[3], sys.argv[4:]
+        folder = os.path.dirname(out)
         lines = []
         for name in names:
-            with open(os.path.join(os.path.dirname(out), name), "rb") as f:
+            with open(os.path.join(folder, name), "rb") as f:
                 lines.append(f"{sha256(f.read())}  {name}\n")
-        write(out, "".join(lines).encode("ascii"), made)
+        prune(folder, made, out, names)
+        write(out, "".join(lines).encode("ascii"), made, out)
     else:
         sys.exit(f"archive.py: unknown step {what}")
 

@@ -3,18 +3,19 @@
 #
 # The release set, made when TARVIK_BINARIES is on, in place of the
 # program: for each architecture of arches.txt (or of TARVIK_ARCHES) a
-# static, stripped tarvik, built by Debian's cross compiler with warnings
-# as errors in a folder of its own, and packed with its manual page,
-# LICENSE, README.md and CHANGELOG.md into
+# static, hardened, stripped tarvik, built by Debian's cross compiler with
+# warnings as errors in a folder of its own, and packed with its manual
+# page, LICENSE, README.md and CHANGELOG.md into
 # tarvik-VERSION-linux-ARCH.tar.gz; the same for Windows on x86-64 by
 # mingw-w64, with the manual in HTML, into
-# tarvik-VERSION-windows-x86_64.zip; and SHA256SUMS over the archives.
-# The programs are built with the project's flags only, whatever the
-# environment or the superbuild's cache says, and the archives are dated
-# by the commit (cmake/epoch.cmake), so the set is the same to the byte
-# wherever it is made. ctest then unpacks the archives, runs the program's
-# tests on every program in them, natively where this machine can and
-# elsewhere under qemu-user, and checks the set.
+# tarvik-VERSION-windows-x86_64.zip, where TARVIK_ARCHES is empty or names
+# windows; and SHA256SUMS over the archives. The programs are built with
+# the project's flags only, whatever the environment or the superbuild's
+# cache says, and the archives are dated by the commit (cmake/epoch.cmake),
+# so the set is the same to the byte wherever it is made. ctest then
+# unpacks the archives, runs the program's tests on every program in them,
+# natively where this machine can and elsewhere under qemu-user, and
+# checks the set and the hardening of its programs.
 include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/arches.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
@@ -22,12 +23,18 @@ include(${PROJECT_SOURCE_DIR}/tests/program.cmake)
 
 set(TARVIK_BINARIES_DIR "${PROJECT_BINARY_DIR}/set" CACHE PATH "Where the release set goes")
 set(TARVIK_ARCHES "" CACHE STRING
-    "Architectures of cmake/arches.txt to make the set for, separated by blanks; empty for all")
+    "Architectures of cmake/arches.txt, and windows, to make the set for, separated by blanks; empty for all")
 set(out "${TARVIK_BINARIES_DIR}")
 set(made "${PROJECT_BINARY_DIR}/made")
 tarvik_arches(arches)
+set(windows ON)
 if(TARVIK_ARCHES)
   string(REGEX REPLACE "[ \t]+" ";" wanted "${TARVIK_ARCHES}")
+  set(windows OFF)
+  if("windows" IN_LIST wanted)
+    set(windows ON)
+    list(REMOVE_ITEM wanted windows)
+  endif()
   foreach(arch IN LISTS wanted)
     tarvik_arch(${arch} triplet qemu)  # stops on a name that is not in the list
   endforeach()
@@ -52,14 +59,18 @@ foreach(arch IN LISTS arches)
     set(package g++)  # the native compiler answers to its triplet too
   endif()
   tarvik_need(${triplet}-g++ ${package})
+  tarvik_need(${triplet}-objdump ${package})
   tarvik_runs_here(${processor} native)
   if(NOT native)
     tarvik_need(qemu-${qemu} qemu-user)
   endif()
 endforeach()
-tarvik_need(x86_64-w64-mingw32-g++ g++-mingw-w64-x86-64)
-tarvik_need(wine "wine;wine64")
-tarvik_need(mandoc mandoc)
+if(windows)
+  tarvik_need(x86_64-w64-mingw32-g++ g++-mingw-w64-x86-64)
+  tarvik_need(x86_64-w64-mingw32-objdump g++-mingw-w64-x86-64)
+  tarvik_need(wine "wine;wine64")
+  tarvik_need(mandoc mandoc)
+endif()
 tarvik_need(readelf binutils)
 tarvik_need(objdump binutils)
 if(NOT Python3_FOUND)
@@ -80,17 +91,21 @@ set(docs README.md=644=${PROJECT_SOURCE_DIR}/README.md
          LICENSE=644=${PROJECT_SOURCE_DIR}/LICENSE)
 set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
 
-# tarvik_archive(NAME ARCHIVE TOOLCHAIN BUILT MEMBERS [CMAKE_ARGS...]): the
-# build NAME of the release set, by TOOLCHAIN, whose program BUILT goes
-# with the MEMBERS (a list of NAME=MODE=PATH) into ARCHIVE, a file of the
-# set. The build's configure step runs without the environment's flags.
+# tarvik_archive(NAME ARCHIVE TOOLCHAIN LINK BUILT MEMBERS [CMAKE_ARGS...]):
+# the build NAME of the release set, by TOOLCHAIN, with the hardening of
+# cmake/hardening.cmake and the linker flags LINK, whose program BUILT,
+# stripped by its install, goes with the MEMBERS (a list of NAME=MODE=PATH)
+# into ARCHIVE, a file of the set. The build folder keeps the program
+# before the strip, whose symbols show its hardening. The configure step
+# runs without the environment's flags.
 set(archives "")
 if(CMAKE_GENERATOR MATCHES "Make")
   set(build_program $(MAKE) tarvik)  # in make's jobserver, no -j1 warning
 else()
   set(build_program ${CMAKE_COMMAND} --build <BINARY_DIR> --target tarvik)
 endif()
-function(tarvik_archive name archive toolchain built members)
+function(tarvik_archive name archive toolchain link built members)
+  set(stage ${PROJECT_BINARY_DIR}/${name}/stage)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
@@ -98,36 +113,56 @@ function(tarvik_archive name archive toolchain built members)
       ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
       ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S <SOURCE_DIR> -B <BINARY_DIR>
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
-      -DTARVIK_STATIC=ON -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
-      -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3 -DCMAKE_EXE_LINKER_FLAGS=-s
+      -DCMAKE_PROJECT_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/hardening.cmake
+      -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
+      -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3 -DCMAKE_EXE_LINKER_FLAGS=${link}
     BUILD_COMMAND ${build_program}
-    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built}
-    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built} ${stage}/bin/${built}
+    INSTALL_COMMAND ${CMAKE_COMMAND} --install <BINARY_DIR> --strip --prefix ${stage}
     BUILD_ALWAYS ON)
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
-  get_filename_component(program ${built} NAME)
   add_custom_command(OUTPUT ${archive}
-    COMMAND ${pack} pack ${archive} ${top} ${epoch} ${made}
-            ${program}=755=${PROJECT_BINARY_DIR}/${name}/${built} ${members}
-    DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${PROJECT_BINARY_DIR}/${name}/${built}
+    COMMAND ${pack} pack ${archive} ${top} ${epoch} ${made} ${out}/SHA256SUMS
+            ${built}=755=${stage}/bin/${built} ${members}
+    DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${stage}/bin/${built}
     COMMENT "Packing ${archive}" VERBATIM)
   set(archives ${archives} ${archive} PARENT_SCOPE)
 endfunction()
 
+# Each Linux program is static: a static PIE where the toolchain has the
+# start file for one (rcrt1.o), a plain static program elsewhere.
+set(hardening "")
 foreach(arch IN LISTS arches)
-  tarvik_archive(${arch} ${out}/tarvik-${PROJECT_VERSION}-linux-${arch}.tar.gz cross.cmake
-                 tarvik "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
+  tarvik_arch(${arch} triplet qemu)
+  execute_process(COMMAND ${tool_${triplet}-g++} -print-file-name=rcrt1.o
+                  OUTPUT_VARIABLE start OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${start}" AND EXISTS "${start}")
+    set(link -static-pie)
+  else()
+    set(link -static)
+  endif()
+  set(archive tarvik-${PROJECT_VERSION}-linux-${arch})
+  tarvik_archive(${arch} ${out}/${archive}.tar.gz cross.cmake ${link} tarvik
+                 "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
                  -DTARVIK_ARCH=${arch})
+  list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
+       ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
 endforeach()
-# The Windows user has no man: the page goes along as HTML.
-set(html ${PROJECT_BINARY_DIR}/tarvik.html)
-add_custom_command(OUTPUT ${html}
-  COMMAND ${tool_mandoc} -Thtml ${PROJECT_SOURCE_DIR}/man/tarvik.1 > ${html}
-  DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
-set(zip ${out}/tarvik-${PROJECT_VERSION}-windows-x86_64.zip)
-tarvik_archive(windows ${zip} windows.cmake tarvik.exe "tarvik.html=644=${html};${docs}")
-add_custom_command(OUTPUT ${zip} APPEND DEPENDS ${html})
+if(windows)
+  # The Windows user has no man: the page goes along as HTML.
+  set(html ${PROJECT_BINARY_DIR}/tarvik.html)
+  add_custom_command(OUTPUT ${html}
+    COMMAND ${tool_mandoc} -Thtml ${PROJECT_SOURCE_DIR}/man/tarvik.1 > ${html}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
+  set(zip ${out}/tarvik-${PROJECT_VERSION}-windows-x86_64.zip)
+  tarvik_archive(windows ${zip} windows.cmake -static tarvik.exe
+                 "tarvik.html=644=${html};${docs}")
+  add_custom_command(OUTPUT ${zip} APPEND DEPENDS ${html})
+  list(APPEND hardening windows ${tool_x86_64-w64-mingw32-objdump}
+       ${PROJECT_BINARY_DIR}/unpacked/tarvik-${PROJECT_VERSION}-windows-x86_64/tarvik.exe
+       ${PROJECT_BINARY_DIR}/windows/tarvik.exe)
+endif()
 
 set(names "")
 foreach(archive IN LISTS archives)
@@ -154,9 +189,13 @@ if(BUILD_TESTING)
     tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${PROJECT_VERSION}-linux-${arch}/tarvik
                          ${PROJECT_VERSION} Linux ${processor})
   endforeach()
-  set(tarvik_emulator wine)
-  tarvik_program_tests(windows/
-                       ${unpacked}/tarvik-${PROJECT_VERSION}-windows-x86_64/tarvik.exe
-                       ${PROJECT_VERSION} Windows x86_64)
+  if(windows)
+    set(tarvik_emulator wine)
+    tarvik_program_tests(windows/
+                         ${unpacked}/tarvik-${PROJECT_VERSION}-windows-x86_64/tarvik.exe
+                         ${PROJECT_VERSION} Windows x86_64)
+  endif()
+  set(tarvik_emulator "")
   tarvik_test(set binaries.py check ${out} ${epoch} ${names})
+  tarvik_test(hardening hardening.py ${hardening})
 endif()

@@ -2,27 +2,20 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 #
 # Read by cpack after it has installed the files into its staging folder
-# and before it packs them: gives each package the documents its format
-# wants. cmake --install puts only the program and the manual page. The
-# .deb gets the page compressed, with Debian's copyright and changelog
-# beside it, as cmake/cpack-config.cmake made them; the .rpm the
-# compressed page and the license where the Fedora family keeps licenses.
+# and before it packs them: gives the .deb the documents Debian wants.
+# cmake --install puts only the program and the manual page. The .deb gets
+# the page compressed, with Debian's copyright and changelog beside it, as
+# cmake/cpack-config.cmake made them.
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(page "${root}/${CPACK_TARVIK_MANDIR}/man1/tarvik.1")
 set(doc "${root}/${CPACK_TARVIK_DOCDIR}")
 if(NOT EXISTS "${page}")
   message(FATAL_ERROR "cpack-stage: ${page} is not in the staging folder")
 endif()
-if(CPACK_GENERATOR STREQUAL "DEB")
-  file(REMOVE "${page}")
-  file(COPY "${CPACK_TARVIK_DOCS}/tarvik.1.gz" DESTINATION "${root}/${CPACK_TARVIK_MANDIR}/man1")
-  file(COPY "${CPACK_TARVIK_DOCS}/copyright" "${CPACK_TARVIK_DOCS}/changelog.gz"
-       DESTINATION "${doc}")
-elseif(CPACK_GENERATOR STREQUAL "RPM")
-  file(REMOVE "${page}")
-  file(COPY "${CPACK_TARVIK_DOCS}/tarvik.1.gz" DESTINATION "${root}/${CPACK_TARVIK_MANDIR}/man1")
-  file(COPY "${CPACK_TARVIK_SOURCE_DIR}/LICENSE" DESTINATION "${root}/share/licenses/tarvik")
-endif()
+file(REMOVE "${page}")
+file(COPY "${CPACK_TARVIK_DOCS}/tarvik.1.gz" DESTINATION "${root}/${CPACK_TARVIK_MANDIR}/man1")
+file(COPY "${CPACK_TARVIK_DOCS}/copyright" "${CPACK_TARVIK_DOCS}/changelog.gz"
+     DESTINATION "${doc}")
 
 # The modes of an install whatever the umask and the modes of the source
 # files: folders and the program 0755, every other file 0644.
@@ -33,7 +26,7 @@ file(CHMOD "${root}/${CPACK_TARVIK_BINDIR}/tarvik"
      PERMISSIONS OWNER_WRITE OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE ${read})
 
 # Every staged file dated SOURCE_DATE_EPOCH: a copied file keeps the time
-# of the checkout, which rpm's clamping would keep as it is older.
+# of the checkout.
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
 execute_process(COMMAND touch -h -d @$ENV{SOURCE_DATE_EPOCH} ${staged} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -4,8 +4,6 @@
 # Writes the documents of the Debian package from the project's own:
 #   OUT/changelog   Debian changelog made from CHANGELOG.md, whose releases
 #                   are headings "## VERSION (YYYY-MM-DD)" over "- " lists
-#   OUT/changelog.rpm  the same as the %changelog section rpmbuild reads,
-#                   release 1
 #   OUT/copyright   machine-readable copyright file made from LICENSE
 # Run as: cmake -DNAME=... -DMAINTAINER=... -DCHANGELOG=... -DLICENSE=...
 #               -DOUT=... -P docs.cmake
@@ -28,8 +26,8 @@ function(write_lines file text)
 endfunction()
 
 # RFC 5322 date of hour h UTC on Y-M-D, as a Debian changelog wants it,
-# into var, and the date as an rpm changelog wants it into rpm_var.
-function(rfc_date y m d h var rpm_var)
+# into var.
+function(rfc_date y m d h var)
   math(EXPR m "${m}")  # drops a leading zero
   math(EXPR d "${d}")
   set(shift 0 3 2 5 0 3 5 1 4 6 2 4)
@@ -51,7 +49,6 @@ function(rfc_date y m d h var rpm_var)
     set(h "0${h}")
   endif()
   set(${var} "${day}, ${d} ${month} ${y} ${h}:00:00 +0000" PARENT_SCOPE)
-  set(${rpm_var} "${day} ${month} ${d} ${y}" PARENT_SCOPE)
 endfunction()
 
 read_lines("${CHANGELOG}" lines)
@@ -66,7 +63,6 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 set(out "")
-set(rpm "")
 set(trailer "")
 foreach(line IN LISTS lines)
   if(line MATCHES "${heading}")
@@ -78,21 +74,15 @@ foreach(line IN LISTS lines)
         math(EXPR hour "${hour} + 1")
       endif()
     endforeach()
-    rfc_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${hour} date rpm_date)
+    rfc_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${hour} date)
     string(APPEND out "${trailer}${NAME} (${version}) unstable; urgency=medium\n\n")
-    if(NOT rpm STREQUAL "")
-      string(APPEND rpm "\n")
-    endif()
-    string(APPEND rpm "* ${rpm_date} ${MAINTAINER} - ${version}-1\n")
     set(trailer "\n -- ${MAINTAINER}  ${date}\n\n")
   elseif(trailer STREQUAL "")
     # Before the first release: the file's own title and preface.
   elseif(line MATCHES "^- (.*)")
     string(APPEND out "  * ${CMAKE_MATCH_1}\n")
-    string(APPEND rpm "- ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  +(.*)")
     string(APPEND out "    ${CMAKE_MATCH_1}\n")
-    string(APPEND rpm "  ${CMAKE_MATCH_1}\n")
   elseif(NOT line STREQUAL "")
     message(FATAL_ERROR "${CHANGELOG}: cannot place the line '${line}' in a release")
   endif()
@@ -102,7 +92,6 @@ if(trailer STREQUAL "")
 endif()
 string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
 write_lines("${OUT}/changelog" "${out}${trailer}")
-write_lines("${OUT}/changelog.rpm" "${rpm}")
 
 read_lines("${LICENSE}" lines)
 set(holder "")

@@ -2,30 +2,25 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Installing and packaging.
 
-Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX LINTIAN RPMLINT USER
+Usage: package.py SOURCE_DIR BUILD_DIR CMAKE CPACK CXX LINTIAN USER
 
-LINTIAN or RPMLINT "-": the tool is missing, and its part is left out.
+LINTIAN "-": lintian is missing, and its part is left out.
 USER: "nobody" to make the second build as nobody, as root does.
 
 - cmake --install puts exactly the program and its plain manual page into
   a prefix, and the installed program runs the example.
-- Two release builds of the source, by CXX, in two temporary folders, as a
-  packager makes them, with debug information (-g) in the flags, the
+- Two builds of the source, by CXX, in two temporary folders, as a Debian
+  packager makes them, with build type None and the flags of
+  dpkg-buildflags, hardening and debug information (-g) among them, the
   second as the user nobody, from a copy of the source, when the test
-  runs as root: cpack gives byte-identical .deb files in both. The .deb
+  runs as root, the first under umask 022 and the second under 077: cpack
+  gives byte-identical .deb files in both. The .deb
   holds the program, the compressed manual page, Debian's copyright file
   and changelog. Its files carry the time of the last commit, from git in
   a checkout or from cmake/commit.cmake in a source tarball, or the
   user's SOURCE_DATE_EPOCH.
   The .deb depends on libc6, and lintian reports no error, no warning and
   no hardening tag on it.
-- Where rpmbuild and rpmlint are at hand, the same two builds make a .rpm
-  each, byte-identical, named as rpm names it, with License MIT, the
-  maintainer as Packager, no Vendor or URL, the fixed build host, the
-  commit's time as build time and file times, and exactly the program,
-  the compressed manual page and the license under /usr/share/licenses.
-  rpmlint, with tests/rpmlint.toml, reports only no-signature and
-  no-url-tag.
 - A cross build's cpack makes no package and says why in one line.
 """
 
@@ -45,7 +40,7 @@ INSTALLED = ["bin/tarvik", "share/man/man1/tarvik.1"]
 DEB = ["bin/tarvik", "share/man/man1/tarvik.1.gz", "share/doc/tarvik/copyright",
        "share/doc/tarvik/changelog.gz"]
 PACKAGER = "Test Packager <packager@example.org>"
-LINTIAN = RPMLINT = "-"
+LINTIAN = "-"
 
 
 def example_cases(data):
@@ -60,8 +55,10 @@ def example_cases(data):
     return cases
 
 
-def quiet(cmd, **kw):
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, **kw)
+def quiet(cmd, umask=None, **kw):
+    """Runs cmd with no output, under umask where one is given."""
+    preexec = None if umask is None else lambda: os.umask(umask)
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, preexec_fn=preexec, **kw)
 
 
 def installed(source, build, cmake):
@@ -82,9 +79,20 @@ def installed(source, build, cmake):
     return problems
 
 
-def release(source, folder, cmake, cpack, cxx, env, user=None):
-    """Configures, builds and packages a release in folder; returns the
-    paths of the .deb, and of the .rpm where one is made.
+def buildflags(source):
+    """The flags dpkg-buildflags gives a package built in source, with all
+    its hardening, as debhelper hands them to CMake: CMake reads no
+    CPPFLAGS, so they go in front of CXXFLAGS."""
+    env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
+    get = {name: subprocess.run(["dpkg-buildflags", "--get", name], cwd=source, env=env,
+                                check=True, stdout=subprocess.PIPE).stdout.decode().strip()
+           for name in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+    return {"CXXFLAGS": f"{get['CPPFLAGS']} {get['CXXFLAGS']}", "LDFLAGS": get["LDFLAGS"]}
+
+
+def release(source, folder, cmake, cpack, cxx, env, umask, user=None):
+    """Configures, builds and packages a release in folder under umask;
+    returns the path of the .deb.
     user, a pair of numeric user and group ids, makes all of it under those
     ids instead, from a copy of the source that the user owns: the source
     may lie where the user cannot read, and git tells another user's
@@ -102,65 +110,25 @@ def release(source, folder, cmake, cpack, cxx, env, user=None):
         folder = os.path.join(folder, "build")
         as_user = ["setpriv", f"--reuid={user[0]}", f"--regid={user[1]}", "--clear-groups"]
         env = dict(env, HOME=os.path.dirname(folder))
-    # Debug information names the folders of the build; the binary's build
-    # ID, computed over it, survives stripping.
-    flags = dict(env, CXXFLAGS=(env.get("CXXFLAGS", "") + " -g").strip())
-    quiet(as_user + [cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=Release",
+    # A Debian package's flags: debug information, which names the folders
+    # of the build, and the binary's build ID, computed over it, survives
+    # stripping; and the distribution's hardening, as the program adds none.
+    flags = dict(env, **buildflags(source))
+    quiet(as_user + [cmake, "-S", source, "-B", folder, "-DCMAKE_BUILD_TYPE=None",
                      "-DBUILD_TESTING=OFF", f"-DCMAKE_CXX_COMPILER={cxx}",
-                     f"-DTARVIK_MAINTAINER={PACKAGER}"], env=flags)
-    quiet(as_user + [cmake, "--build", folder], env=env)
-    made = make_packages(folder, cpack, env, "packages", as_user)
-    if RPMLINT != "-":
-        out = os.path.join(folder, "rpm")
-        quiet(as_user + [cpack, "-G", "RPM", "--config", os.path.join(folder, "CPackConfig.cmake"),
-                         "-B", out], env=env)
-        made += tuple(os.path.join(out, f) for f in os.listdir(out) if f.endswith(".rpm"))
-    return made
+                     f"-DTARVIK_MAINTAINER={PACKAGER}"], umask, env=flags)
+    quiet(as_user + [cmake, "--build", folder], umask, env=env)
+    return make_packages(folder, cpack, env, "packages", umask, as_user)
 
 
-def make_packages(folder, cpack, env, name, as_user=()):
+def make_packages(folder, cpack, env, name, umask=None, as_user=()):
     out = os.path.join(folder, name)
     quiet(list(as_user) + [cpack, "--config", os.path.join(folder, "CPackConfig.cmake"), "-B", out],
-          env=env)
+          umask, env=env)
     made = sorted(f for f in os.listdir(out) if os.path.isfile(os.path.join(out, f)))
     if len(made) != 1 or not made[0].endswith(".deb"):
         raise AssertionError(f"cpack made {made}, want one .deb")
     return (os.path.join(out, made[0]),)
-
-
-def rpm_query(rpm, *args):
-    return subprocess.run(["rpm", "-qp", *args, rpm], check=True, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL).stdout.decode()
-
-
-def rpm_checks(rpm, epoch):
-    """The .rpm's name, header, files and rpmlint's findings."""
-    problems = []
-    arch = rpm_query(rpm, "--qf", "%{ARCH}")
-    version = rpm_query(rpm, "--qf", "%{VERSION}")
-    if os.path.basename(rpm) != f"tarvik-{version}-1.{arch}.rpm":
-        problems.append(f"the .rpm is named {os.path.basename(rpm)}, want tarvik-{version}-1.{arch}.rpm")
-    header = rpm_query(rpm, "--qf", "%{LICENSE}|%{PACKAGER}|%{VENDOR}|%{URL}|%{BUILDHOST}|%{BUILDTIME}")
-    want = f"MIT|{PACKAGER}|(none)|(none)|reproducible|{epoch}"
-    if header != want:
-        problems.append(f"the .rpm's License|Packager|Vendor|URL|host|time are {header!r}, want {want!r}")
-    files = rpm_query(rpm, "-l").split()
-    want_files = ["/usr/bin/tarvik", "/usr/share/licenses/tarvik", "/usr/share/licenses/tarvik/LICENSE",
-                  "/usr/share/man/man1/tarvik.1.gz"]
-    if files != want_files:
-        problems.append(f"the .rpm holds {files}, want {want_files}")
-    times = set(rpm_query(rpm, "--qf", "[%{FILEMTIMES}\n]").split())
-    if times != {str(epoch)}:
-        problems.append(f"files in the .rpm dated {sorted(times)}, want {epoch}")
-    config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rpmlint.toml")
-    p = subprocess.run([RPMLINT, "-c", config, rpm], stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT)
-    found = [line.split(": ", 1)[1] for line in p.stdout.decode().splitlines()
-             if line.startswith("tarvik.") and ": " in line]
-    print("rpmlint: " + ("; ".join(found) or "nothing"))
-    allowed = {"E: no-signature", "W: no-url-tag"}
-    problems += [f"rpmlint: {f}" for f in found if f not in allowed]
-    return problems
 
 
 def deb_members(deb):
@@ -230,7 +198,7 @@ def cross(source, cmake, cpack, env):
                 problems.append("cpack -G DEB of a cross build succeeded")
         out = os.path.join(tmp, "out")
         made = [f for d, _, names in os.walk(out) for f in names
-                if f.endswith((".deb", ".rpm"))] if os.path.isdir(out) else []
+                if f.endswith(".deb")] if os.path.isdir(out) else []
     return problems + ([f"cpack of a cross build made {made}"] if made else [])
 
 
@@ -241,8 +209,8 @@ def packaged(source, cmake, cpack, cxx, user):
     ids = harness.unprivileged() if user == "nobody" else None
     with tempfile.TemporaryDirectory(prefix="tarvik-release-") as tmp:
         os.chmod(tmp, 0o755)
-        first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env)
-        second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env, ids)
+        first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env, 0o022)
+        second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env, 0o077, ids)
         problems = [f"{os.path.basename(a)} differs between two builds: "
                     f"{harness.sha256(a)} {harness.sha256(b)}"
                     for a, b in zip(first, second) if harness.sha256(a) != harness.sha256(b)]
@@ -250,8 +218,6 @@ def packaged(source, cmake, cpack, cxx, user):
         problems += contents(first[0])
         epoch = commit_time(source)
         problems += dated(first[0], epoch, "the commit's time")
-        if len(first) > 1:
-            problems += rpm_checks(first[1], epoch)
         own = make_packages(os.path.join(tmp, "one"), cpack, dict(env, SOURCE_DATE_EPOCH="86400"),
                             "dated")
         problems += dated(own[0], 86400, "the SOURCE_DATE_EPOCH given")
@@ -260,8 +226,8 @@ def packaged(source, cmake, cpack, cxx, user):
 
 
 def main():
-    global LINTIAN, RPMLINT
-    source, build, cmake, cpack, cxx, LINTIAN, RPMLINT, user = sys.argv[1:9]
+    global LINTIAN
+    source, build, cmake, cpack, cxx, LINTIAN, user = sys.argv[1:8]
     env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
     checks = [("cmake --install", installed(source, build, cmake)),
               ("release packages", packaged(source, cmake, cpack, cxx, user)),
