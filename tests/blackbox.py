@@ -2,9 +2,12 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Black-box cases: tarvik.in in, stdout, exit status and stderr out.
 
-Usage: blackbox.py TARVIK GROUP [ARG], with GROUP one of the tables
-below; the group arguments takes as ARG the VERSION that --version names,
-the group output_errors the user of its unreadable input.
+Usage: blackbox.py TARVIK GROUP [HAVE ARG], with GROUP one of the tables
+below. The groups output_errors and arguments take as HAVE the facilities
+of the machine, a comma-separated list of full (/dev/full) and fifo, or
+"-" for none, and leave out the cases whose facility is missing; then as
+ARG, the first the user of its unreadable input, the second the VERSION
+that --version names.
 """
 
 import errno
@@ -217,10 +220,11 @@ def fifo(data, delay, close_after=None):
     return setup
 
 
-def output_errors(tarvik, user):
-    """user: how the unreadable input is run: "self", "nobody" (for root,
-    whom a file's mode does not stop), or "-" where root cannot, and the
-    case is left out."""
+def output_errors(tarvik, have, user):
+    """have: the facilities of the machine (full for /dev/full, fifo),
+    whose cases are left out where one is missing. user: how the unreadable
+    input is run: "self", "nobody" (for root, whom a file's mode does not
+    stop), or "-" where root cannot, and the case is left out."""
     failures = []
     out_dir = tempfile.TemporaryDirectory(prefix="tarvik-out-")
     limited = os.path.join(out_dir.name, "out")
@@ -235,16 +239,6 @@ def output_errors(tarvik, user):
         # Only a missing tarvik.in gets the hint of the other inputs.
         ("input a link to itself", harness.run(tarvik, None, setup=looping_input),
          1, b"", r"^tarvik: tarvik\.in: " + harness.reason(errno.ELOOP) + "$"),
-        ("full disk", harness.run(tarvik, b"1 2 1 2", stdout="/dev/full"),
-         1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
-        ("full disk on a large output", harness.run(
-            tarvik, b"100000 " + b"1 " * 100000, stdout="/dev/full"),
-         1, None, r"cannot write output"),
-        # Past the first 64 KiB the output fails while the run goes on; the
-        # error is the output's, not the input's end that comes later.
-        ("full disk, then the input ends", harness.run(
-            tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full"),
-         1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
         ("reader gone", harness.run(tarvik, example, stdout=pipe[0]),
          -signal.SIGPIPE, None, None),
         # The output is flushed before the error line is written, and the
@@ -262,12 +256,28 @@ def output_errors(tarvik, user):
          1, None, r"^tarvik: cannot write output: " + harness.reason(errno.EFBIG) + "$"),
         ("standard output closed", harness.run(tarvik, example, preexec=lambda: os.close(1)),
          1, None, r"^tarvik: cannot write output: " + harness.reason(errno.EBADF) + "$"),
-        ("input a FIFO whose writer comes late", harness.run(tarvik, None, setup=fifo(example, 0.5)),
-         0, B + b"5\n33\n", None),
-        ("input a FIFO whose writer stops early", harness.run(
-            tarvik, None, setup=fifo(example, 0.2, close_after=8)),
-         1, B + b"5\n", r"^tarvik: tarvik\.in: input ends inside the edges of test case 1, at edge 2$"),
     ]
+    if "full" in have:
+        checks += [
+            ("full disk", harness.run(tarvik, b"1 2 1 2", stdout="/dev/full"),
+             1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
+            ("full disk on a large output", harness.run(
+                tarvik, b"100000 " + b"1 " * 100000, stdout="/dev/full"),
+             1, None, r"cannot write output"),
+            # Past the first 64 KiB the output fails while the run goes on;
+            # the error is the output's, not the input's end that comes later.
+            ("full disk, then the input ends", harness.run(
+                tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full"),
+             1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
+        ]
+    if "fifo" in have:
+        checks += [
+            ("input a FIFO whose writer comes late",
+             harness.run(tarvik, None, setup=fifo(example, 0.5)), 0, B + b"5\n33\n", None),
+            ("input a FIFO whose writer stops early", harness.run(
+                tarvik, None, setup=fifo(example, 0.2, close_after=8)), 1, B + b"5\n",
+             r"^tarvik: tarvik\.in: input ends inside the edges of test case 1, at edge 2$"),
+        ]
     for fd in pipe:
         os.close(fd)
     if user != "-":
@@ -382,7 +392,7 @@ def beside(other):
     return setup
 
 
-def arguments(tarvik, version):
+def arguments(tarvik, have, version):
     failures = []
     windows = tarvik.endswith(".exe")
     checked = 0
@@ -399,13 +409,14 @@ def arguments(tarvik, version):
     # says something else, or a FIFO that hangs a run which opens it.
     runs = [("operand beside another tarvik.in",
              harness.run(tarvik, None, args=["case.in"], setup=beside(other_input)), B + b"5\n33\n")]
-    if not windows:
+    if "fifo" in have:
         runs += [("operand beside a writerless FIFO tarvik.in",
                   harness.run(tarvik, None, args=["case.in"], setup=beside(writerless)),
                   B + b"5\n33\n"),
                  ("- beside a writerless FIFO tarvik.in",
-                  harness.run(tarvik, EXAMPLE, via="pipe", setup=writerless), B + b"5\n33\n"),
-                 ("--help on a full disk",
+                  harness.run(tarvik, EXAMPLE, via="pipe", setup=writerless), B + b"5\n33\n")]
+    if "full" in have:
+        runs += [("--help on a full disk",
                   harness.run(tarvik, None, args=["--help"], stdout="/dev/full"), None)]
     for name, r, out in runs:
         if out is None:
@@ -511,9 +522,9 @@ def main():
     elif group == "wrapping":
         wrapping(tarvik)
     elif group == "output_errors":
-        output_errors(tarvik, sys.argv[3])
+        output_errors(tarvik, sys.argv[3].split(","), sys.argv[4])
     elif group == "arguments":
-        arguments(tarvik, sys.argv[3])
+        arguments(tarvik, sys.argv[3].split(","), sys.argv[4])
     elif group == "terminal":
         terminal(tarvik)
     elif group == "large_file":

@@ -8,6 +8,39 @@
 # "-- tarvik: test NAME skips PART: REASON".
 find_package(Python3 COMPONENTS Interpreter)
 
+# The facilities of this machine that some cases need, probed once by
+# python3 as the tests would use them, into TARVIK_HAVE (a list of full,
+# fifo, pty) and, for each one missing, TARVIK_NO_<NAME> the reason.
+set(TARVIK_HAVE "")
+function(tarvik_probe name code reason)
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "${code}" RESULT_VARIABLE status
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(status EQUAL 0)
+    set(TARVIK_HAVE ${TARVIK_HAVE} ${name} PARENT_SCOPE)
+  else()
+    string(TOUPPER ${name} up)
+    set(TARVIK_NO_${up} "${reason}" PARENT_SCOPE)
+  endif()
+endfunction()
+if(Python3_FOUND)
+  tarvik_probe(full "import errno, sys
+try:
+    open('/dev/full', 'wb', buffering=0).write(b'x')
+except OSError as e:
+    sys.exit(e.errno != errno.ENOSPC)
+sys.exit(1)" "/dev/full is missing, or takes writes")
+  tarvik_probe(fifo "import os, tempfile
+with tempfile.TemporaryDirectory() as d:
+    os.mkfifo(os.path.join(d, 'f'))" "no FIFO can be made in the temporary folder")
+  tarvik_probe(pty "import os
+for fd in os.openpty():
+    os.close(fd)" "no pseudo-terminal can be opened")
+endif()
+list(JOIN TARVIK_HAVE "," TARVIK_HAVE_ARG)
+if(NOT TARVIK_HAVE_ARG)
+  set(TARVIK_HAVE_ARG -)
+endif()
+
 function(tarvik_skip name reason)
   message(STATUS "tarvik: test ${name} is skipped: ${reason}")
 endfunction()
@@ -90,18 +123,26 @@ endfunction()
 # all the runs: started by a run, they would hold that run's pipes open,
 # for seconds or until they stop, and the run would end only then. Started
 # here, away from every pipe, they stop after the tests, or by themselves
-# 120 s after the last run.
+# 120 s after the last run. wineserver is where Debian's wine keeps it,
+# on PATH or in its library folder, and wine gets a runtime folder of its
+# own, which a build box may not have.
 function(tarvik_program_tests prefix program version system processor)
   set(groups scanner shapes wrapping bad_input)
   if(system STREQUAL "Windows")
+    find_program(TARVIK_WINESERVER wineserver PATHS /usr/lib/wine /usr/lib64/wine
+                 /usr/lib/x86_64-linux-gnu/wine NO_CMAKE_FIND_ROOT_PATH)
+    if(NOT TARVIK_WINESERVER)
+      set(TARVIK_WINESERVER wineserver)  # the tests then fail, saying it is missing
+    endif()
     set(wine "${CMAKE_CURRENT_BINARY_DIR}/${prefix}wine")
-    set(tarvik_test_env WINEDEBUG=-all "WINEPREFIX=${wine}")
+    set(tarvik_test_env WINEDEBUG=-all "WINEPREFIX=${wine}" "XDG_RUNTIME_DIR=${wine}-runtime")
     add_test(NAME ${prefix}wine_start
              COMMAND ${CMAKE_COMMAND} -E env ${tarvik_test_env} sh -c
-                     "(wineboot --init && wineserver --wait && wineserver --persistent=120 &&
-                       wineboot) </dev/null >'${wine}.log' 2>&1 || { cat '${wine}.log'; exit 1; }")
+                     "mkdir -p -m 700 '${wine}-runtime' && (wineboot --init &&
+                      '${TARVIK_WINESERVER}' --wait && '${TARVIK_WINESERVER}' --persistent=120 &&
+                      wineboot) </dev/null >'${wine}.log' 2>&1 || { cat '${wine}.log'; exit 1; }")
     add_test(NAME ${prefix}wine_stop COMMAND ${CMAKE_COMMAND} -E env ${tarvik_test_env}
-                                             wineserver --kill)
+                                             ${TARVIK_WINESERVER} --kill)
     set_tests_properties(${prefix}wine_start PROPERTIES FIXTURES_SETUP ${prefix}wine)
     set_tests_properties(${prefix}wine_stop PROPERTIES FIXTURES_CLEANUP ${prefix}wine)
     list(APPEND tarvik_fixture ${prefix}wine)
@@ -109,7 +150,11 @@ function(tarvik_program_tests prefix program version system processor)
     tarvik_skip(${prefix}large_file "it is for the 32-bit Linux programs")
     tarvik_skip(${prefix}terminal "it needs a POSIX pseudo-terminal, which Windows lacks")
   else()
-    list(APPEND groups terminal)
+    if(TARVIK_NO_PTY)
+      tarvik_skip(${prefix}terminal "${TARVIK_NO_PTY}")
+    else()
+      list(APPEND groups terminal)
+    endif()
     tarvik_user(user)
     if(TARVIK_COVERAGE AND user STREQUAL "nobody")
       set(user -)
@@ -118,7 +163,16 @@ function(tarvik_program_tests prefix program version system processor)
     if(user_MISSING)
       tarvik_skip_part(${prefix}output_errors "unreadable input: ${user_MISSING}")
     endif()
-    tarvik_test(${prefix}output_errors blackbox.py ${program} output_errors ${user})
+    foreach(name IN ITEMS output_errors arguments)
+      if(TARVIK_NO_FULL)
+        tarvik_skip_part(${prefix}${name} "the full disk: ${TARVIK_NO_FULL}")
+      endif()
+      if(TARVIK_NO_FIFO)
+        tarvik_skip_part(${prefix}${name} "the FIFOs: ${TARVIK_NO_FIFO}")
+      endif()
+    endforeach()
+    tarvik_test(${prefix}output_errors blackbox.py ${program} output_errors ${TARVIK_HAVE_ARG}
+                ${user})
     tarvik_runs_here(${processor} native)
     if(native)
       list(APPEND groups large_file)
@@ -130,7 +184,12 @@ function(tarvik_program_tests prefix program version system processor)
   foreach(group IN LISTS groups)
     tarvik_test(${prefix}${group} blackbox.py ${program} ${group})
   endforeach()
-  tarvik_test(${prefix}arguments blackbox.py ${program} arguments ${version})
+  if(system STREQUAL "Windows")
+    set(have -)  # a Windows program knows no /dev/full and no FIFO
+  else()
+    set(have ${TARVIK_HAVE_ARG})
+  endif()
+  tarvik_test(${prefix}arguments blackbox.py ${program} arguments ${have} ${version})
   tarvik_test(${prefix}differential_small differential.py ${program} small)
   tarvik_test(${prefix}differential_large differential.py ${program} large)
 endfunction()
