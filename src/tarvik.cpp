@@ -25,12 +25,13 @@
 //
 // Errors end the run with status 1 and one line "tarvik: ..." on stderr,
 // which names the input where the input is at fault; what was written
-// before stays written, ahead of the error line. They are: the input cannot be
-// opened or read, the input ends before a number that is still needed, a
-// negative T, n above the limit, a label outside 1..n, and edges that do not
-// form a tree although no vertex lies on more than two of them. A vertex on
-// three or more edges is not an error: that test case gets its count line
-// only. Standard output that cannot be written is an error too.
+// before stays written, ahead of the error line. They are: the input
+// cannot be opened or read, the input ends before a number that is still
+// needed, a negative T, n above the limit, a label outside 1..n, and edges
+// that do not form a tree although no vertex lies on more than two of
+// them. A vertex on three or more edges is not an error: that test case
+// gets its count line only. Standard output that cannot be written is an
+// error too.
 //
 // Command line: "tarvik [--] [FILE]" reads FILE, or standard input when
 // FILE is "-", instead of tarvik.in; "--" ends the options, so "-- -h" is
@@ -345,11 +346,6 @@ void pending(unsigned s) {
   add(ly[s], lx[s]);
 }
 
-// Reads the n - 1 edges into the lists. The list heads of an edge's ends
-// are mostly not in cache, so each edge is recorded LAG edges after it is
-// read, with its heads prefetched meanwhile: the misses of many edges then
-// overlap with the reading instead of stalling it one at a time. The ring
-// records the edges in the order read, so they keep their record numbers.
 // v in 1..n, in one unsigned comparison.
 inline bool label(int v) {
   return static_cast<uint32_t>(v) - 1 < static_cast<uint32_t>(n);
@@ -363,6 +359,11 @@ inline bool label(int v) {
   die("%s: test case %d, edge %d: label %d is outside 1..%d", in, tc, ed, label(x) ? y : x, n);
 }
 
+// Reads the n - 1 edges into the lists. The list heads of an edge's ends
+// are mostly not in cache, so each edge is recorded LAG edges after it is
+// read, with its heads prefetched meanwhile: the misses of many edges then
+// overlap with the reading instead of stalling it one at a time. The ring
+// records the edges in the order read, so they keep their record numbers.
 void edges() {
   for (ed = 1; ed < n; ++ed) {
     int x = read();
