@@ -118,7 +118,10 @@ function(tarvik_archive name archive toolchain link built members)
       -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3 -DCMAKE_EXE_LINKER_FLAGS=${link}
     BUILD_COMMAND ${build_program}
     BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built} ${stage}/bin/${built}
-    INSTALL_COMMAND ${CMAKE_COMMAND} --install <BINARY_DIR> --strip --prefix ${stage}
+    # strip writes the time of day into a Windows program's header, where
+    # SOURCE_DATE_EPOCH does not name one: 0, as the linker leaves it.
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+                    ${CMAKE_COMMAND} --install <BINARY_DIR> --strip --prefix ${stage}
     BUILD_ALWAYS ON)
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})

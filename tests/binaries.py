@@ -19,7 +19,7 @@ no name or time. readelf finds every Linux program statically linked: no
 program interpreter and no shared library needed. Each has RELRO; one
 with a dynamic section, a static PIE, binds now; none holds debug
 information or a symbol table. The Windows program imports only DLLs of
-Windows itself.
+Windows itself and carries no time stamp.
 """
 
 import os
@@ -139,6 +139,14 @@ def pe_problems(path):
     others = sorted(d for d in imports if d.lower() not in SYSTEM_DLLS
                     and not d.lower().startswith("api-ms-win-crt-"))
     problems = [] if imports else ["it imports no DLL at all, which objdump would show"]
+    # The COFF header follows the "PE\0\0" at the offset that byte 0x3c
+    # holds; its time stamp is 4 bytes at 4 past the signature's end.
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = int.from_bytes(data[0x3c:0x40], "little")
+    stamp = int.from_bytes(data[pe + 8:pe + 12], "little")
+    if data[pe:pe + 4] != b"PE\0\0" or stamp != 0:
+        problems.append(f"its PE header's time stamp is {stamp}, want 0")
     return problems + ([f"it imports {', '.join(others)}"] if others else [])
 
 
