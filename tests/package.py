@@ -128,7 +128,7 @@ def make_packages(folder, cpack, env, name, umask=None, as_user=()):
     made = sorted(f for f in os.listdir(out) if os.path.isfile(os.path.join(out, f)))
     if len(made) != 1 or not made[0].endswith(".deb"):
         raise AssertionError(f"cpack made {made}, want one .deb")
-    return (os.path.join(out, made[0]),)
+    return os.path.join(out, made[0])
 
 
 def deb_members(deb):
@@ -211,17 +211,16 @@ def packaged(source, cmake, cpack, cxx, user):
         os.chmod(tmp, 0o755)
         first = release(source, os.path.join(tmp, "one"), cmake, cpack, cxx, env, 0o022)
         second = release(source, os.path.join(tmp, "two"), cmake, cpack, cxx, env, 0o077, ids)
-        problems = [f"{os.path.basename(a)} differs between two builds: "
-                    f"{harness.sha256(a)} {harness.sha256(b)}"
-                    for a, b in zip(first, second) if harness.sha256(a) != harness.sha256(b)]
-        print("sha256: " + ", ".join(f"{os.path.basename(p)} {harness.sha256(p)}" for p in first))
-        problems += contents(first[0])
+        a, b = harness.sha256(first), harness.sha256(second)
+        problems = [] if a == b else [f"{os.path.basename(first)} differs between two builds: {a} {b}"]
+        print(f"sha256: {os.path.basename(first)} {a}")
+        problems += contents(first)
         epoch = commit_time(source)
-        problems += dated(first[0], epoch, "the commit's time")
+        problems += dated(first, epoch, "the commit's time")
         own = make_packages(os.path.join(tmp, "one"), cpack, dict(env, SOURCE_DATE_EPOCH="86400"),
                             "dated")
-        problems += dated(own[0], 86400, "the SOURCE_DATE_EPOCH given")
-        problems += lintian(first[0])
+        problems += dated(own, 86400, "the SOURCE_DATE_EPOCH given")
+        problems += lintian(first)
     return problems
 
 

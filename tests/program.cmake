@@ -41,7 +41,10 @@ if(NOT TARVIK_HAVE_ARG)
   set(TARVIK_HAVE_ARG -)
 endif()
 
-function(tarvik_skip name reason)
+# tarvik_skip(NAME REASON...): several reasons are said in one line, "; "
+# between them.
+function(tarvik_skip name)
+  list(JOIN ARGN "; " reason)
   message(STATUS "tarvik: test ${name} is skipped: ${reason}")
 endfunction()
 
