@@ -431,42 +431,71 @@ const char usage[] =
     "See tarvik(1).\n";
 
 // An argument as an error line may show it: its first 64 bytes (128 for
-// the input's name), with control bytes as '?' so that the line stays one
-// line, and "..." where it was longer.
+// the input's name), cut before a UTF-8 character that would be split, and
+// "..." where it was longer. So that the line stays one line and steers no
+// terminal, a control shows as '?': a byte below 0x20, DEL, a byte
+// 0x80..0x9F that is no part of a well-formed UTF-8 character, and the
+// characters U+0080..U+009F (one '?' for the two bytes). Other bytes stay
+// as they are.
 struct Shown {
   char s[128 + sizeof "..."];
 };
 
-// Where to cut arg, longer than most bytes: at most, or before the UTF-8
-// character that most would split, so that no lone part of one is shown.
-// Bytes that form no such character are cut where they stand.
-size_t cut(const char *arg, size_t most) {
-  auto at = [arg](size_t i) { return static_cast<unsigned char>(arg[i]); };
-  size_t i = most;
-  while (i > 0 && most - i < 3 && (at(i) & 0xc0) == 0x80) --i;
-  // The length that a lead byte announces; only a whole character that the
-  // cut at most would split moves the cut.
+// The length of the well-formed UTF-8 character at p, 1 for an ASCII byte,
+// 0 where the bytes form none: no overlong form, no surrogate, nothing
+// above U+10FFFF. The string's end fails the test of a continuation byte,
+// so nothing past it is read.
+size_t width(const unsigned char *p) {
+  unsigned c = p[0];
+  if (c < 0x80) return 1;
+  auto within = [](unsigned b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
   size_t len = 0;
-  if (at(i) >= 0xc2 && at(i) <= 0xdf) len = 2;
-  if (at(i) >= 0xe0 && at(i) <= 0xef) len = 3;
-  if (at(i) >= 0xf0 && at(i) <= 0xf4) len = 4;
-  if (i == most || i + len <= most) return most;
-  // Bytes i + 1..most are continuation bytes; the rest must be too, which
-  // stops at the string's end.
-  for (size_t j = most + 1; j < i + len; ++j)
-    if ((at(j) & 0xc0) != 0x80) return most;
-  return i;
+  unsigned lo = 0x80, hi = 0xbf;  // the range of the byte after the lead
+  if (within(c, 0xc2, 0xdf)) {
+    len = 2;
+  } else if (within(c, 0xe0, 0xef)) {
+    len = 3;
+    if (c == 0xe0) lo = 0xa0;
+    if (c == 0xed) hi = 0x9f;
+  } else if (within(c, 0xf0, 0xf4)) {
+    len = 4;
+    if (c == 0xf0) lo = 0x90;
+    if (c == 0xf4) hi = 0x8f;
+  } else {
+    return 0;
+  }
+  if (!within(p[1], lo, hi)) return 0;
+  for (size_t i = 2; i < len; ++i)
+    if (!within(p[i], 0x80, 0xbf)) return 0;
+  return len;
 }
 
 Shown shown(const char *arg, size_t most = 64) {
   Shown r;
-  size_t i = 0;
-  for (; arg[i] != '\0' && i < most; ++i) {
-    auto c = static_cast<unsigned char>(arg[i]);
-    r.s[i] = c < 0x20 || c == 0x7f ? '?' : arg[i];
+  auto p = reinterpret_cast<const unsigned char *>(arg);
+  size_t i = 0, k = 0;
+  while (p[i] != 0 && i < most) {
+    size_t w = width(p + i);
+    if (i + w > most) break;
+    unsigned c = p[i];
+    // w is 0 only for a byte from 0x80 on. One up to 0x9F met here is no
+    // part of a character, whose continuation bytes go with its lead.
+    bool control =
+        c < 0x20 || c == 0x7f || (w == 0 && c <= 0x9f) || (c == 0xc2 && w == 2 && p[i + 1] <= 0x9f);
+    if (w == 0) w = 1;
+    if (control) {
+      r.s[k++] = '?';
+    } else {
+      std::memcpy(r.s + k, p + i, w);
+      k += w;
+    }
+    i += w;
   }
-  r.s[i] = '\0';
-  if (arg[i] != '\0') std::strcpy(r.s + cut(arg, i), "...");
+  if (p[i] != 0) {
+    std::memcpy(r.s + k, "...", 3);
+    k += 3;
+  }
+  r.s[k] = '\0';
   return r;
 }
 

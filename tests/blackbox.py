@@ -266,6 +266,12 @@ def output_errors(tarvik, have, user):
              1, None, r"cannot write output"),
             # Past the first 64 KiB the output fails while the run goes on;
             # the error is the output's, not the input's end that comes later.
+            # Into a file the output goes in blocks: the lines before a
+            # label error are still in the buffer when it is found, so it is
+            # the error told, not the full disk.
+            ("full disk, then a label error", harness.run(
+                tarvik, b"1\n3\n1 2\n2 4\n", via="pipe", stdout="/dev/full"),
+             1, None, r"^tarvik: standard input: test case 1, edge 2: label 4 is outside 1\.\.3$"),
             ("full disk, then the input ends", harness.run(
                 tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full"),
              1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
@@ -348,7 +354,21 @@ ARGUMENTS = [
     ("-- alone reads tarvik.in", ["--"], 1, b"", r"^tarvik: tarvik\.in: "),
     ("line end in an argument", ["-a\nb\x1b"], 2, b"", r"^tarvik: unknown option '-a\?b\?'; "),
     ("DEL in an argument", [b"-a\x7f"], 2, b"", r"^tarvik: unknown option '-a\?'; "),
-    ("byte 0x80 in an argument", [b"-a\x80"], 2, b"", "^tarvik: unknown option '-a\ufffd'; "),
+    # C1 controls, U+0080..U+009F or a lone byte 0x80..0x9F, as a terminal
+    # takes them (CSI, NEL), show as '?'; characters above them stay.
+    ("byte 0x80 in an argument", [b"-a\x80"], 2, b"", r"^tarvik: unknown option '-a\?'; "),
+    ("C1 controls as UTF-8", [b"x\xc2\x9b2J\xc2\x85y"], 1, b"",
+     r"^tarvik: x\?2J\?y: " + harness.reason(errno.ENOENT) + "$"),
+    ("lone C1 byte", [b"x\x9b2Jy"], 1, b"", r"^tarvik: x\?2Jy: "),
+    ("first and last C1 control", [b"x\xc2\x80\xc2\x9f\x9fy"], 1, b"", r"^tarvik: x\?\?\?y: "),
+    ("characters above U+009F, the first and last of each length",
+     ["\u00a0é\u07ff\u0800€\ud7ff\ue000\uffff\U00010000😀\U0010ffff".encode()], 1, b"",
+     "^tarvik: \u00a0é\u07ff\u0800€\ud7ff\ue000\uffff\U00010000😀\U0010ffff: "),
+    # Overlong forms (of U+0085 here), surrogates, code points above
+    # U+10FFFF and a lead without its continuation are no characters.
+    ("bytes that form no character", [b"a\xe0\x82\x85b\xed\xa0\x80c\xf4\x90\x80\x80d"
+                                      b"\xf0\x80\x82\x85e\xc2y\xc1\x85"], 1, b"",
+     "^tarvik: a\ufffd\\?\\?b\ufffd\ufffd\\?c\ufffd\\?\\?\\?d\ufffd\\?\\?\\?e\ufffdy\ufffd\\?: "),
     ("long option", ["-" + "x" * 300], 2, b"", r"^tarvik: unknown option '-x{63}\.\.\.'" + SEE),
     ("long file name", ["y" * 300], 1, b"", r"^tarvik: y{128}\.\.\.: "),
     # A cut falls before a UTF-8 character that it would split, and where
@@ -359,10 +379,14 @@ ARGUMENTS = [
      r"^tarvik: aé{63}\.\.\.: "),
     ("long file name, a four-byte character at the cut", [b"y" * 126 + "😀".encode() * 2], 1, b"",
      r"^tarvik: y{126}\.\.\.: "),
+    # Both ends of the two-byte leads, a three-byte character, and a C1
+    # control.
+    *[(f"long file name, U+{ord(c):04X} at the cut", [b"y" * 127 + c.encode()], 1, b"",
+       r"^tarvik: y{127}\.\.\.: ") for c in "\u00a9\u07ff€\u0085"],
     ("long file name, a character ending at the cut", [b"y" * 126 + "é".encode() * 2], 1, b"",
      r"^tarvik: y{126}é\.\.\.: "),
     ("long file name of stray continuation bytes", [b"y" * 124 + b"\x80" * 8], 1, b"",
-     "^tarvik: y{124}\ufffd{4}\\.\\.\\.: "),
+     r"^tarvik: y{124}\?{4}\.\.\.: "),
     ("long file name, a byte that leads no character at the cut", [b"y" * 127 + b"\xf8\x80"], 1,
      b"", "^tarvik: y{127}\ufffd\\.\\.\\.: "),
     ("long file name, a character broken off after the cut", [b"y" * 127 + b"\xe2\x82y"], 1, b"",
@@ -453,10 +477,21 @@ def read_until(fd, want, got=b""):
     return got
 
 
+def asleep(pid):
+    """Waits until process pid sleeps, as it does once it waits for its
+    input, or SHOWS seconds have passed."""
+    deadline = time.monotonic() + SHOWS
+    while time.monotonic() < deadline:
+        with open(f"/proc/{pid}/stat", "rb") as f:
+            if f.read().rsplit(b")", 1)[1].split()[0] == b"S":
+                return
+        time.sleep(0.01)
+
+
 def terminal(tarvik):
     """Standard output a terminal: each line shows as its test case ends,
-    while the input is still being typed; and the usage written to a
-    terminal that has gone fails as an output error."""
+    while the input is still being typed; and a write to a terminal that
+    has gone, before the run or during it, fails as an output error."""
     failures = []
     master, slave = pty.openpty()
     with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
@@ -482,6 +517,21 @@ def terminal(tarvik):
         problems.append(f"status {status}, stderr {err!r}, output {got!r}")
     if problems:
         failures.append(("lines show as typed", problems))
+    # A terminal that goes while the program waits for the count: the
+    # banner is the write that fails.
+    master, slave = pty.openpty()
+    with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
+        p = subprocess.Popen(harness.command(tarvik) + ["-"], cwd=folder, stdin=subprocess.PIPE,
+                             stdout=slave, stderr=subprocess.PIPE)
+        os.close(slave)
+        asleep(p.pid)
+        os.close(master)
+        _, err = p.communicate(b"1\n2\n1 2\n", timeout=harness.TIMEOUT)
+    r = harness.Run(p.returncode, b"", err)
+    problems = harness.contract(r, 1, None, r"^tarvik: cannot write output: " +
+                                harness.reason(errno.EIO) + "$")
+    if problems:
+        failures.append(("a terminal that goes before the banner", problems))
     # A terminal whose other end has gone fails each write as it comes.
     gone = [("--help", None, "tarvik.in", ["--help"]), ("a run", b"1\n2\n1 2\n", "pipe", [])]
     for name, data, via, args in gone:
@@ -493,7 +543,7 @@ def terminal(tarvik):
                                     harness.reason(errno.EIO) + "$")
         if problems:
             failures.append((f"{name} to a terminal that has gone", problems))
-    harness.report(failures, 1 + len(gone))
+    harness.report(failures, 2 + len(gone))
 
 
 def large_file(tarvik):

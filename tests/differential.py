@@ -6,10 +6,13 @@ Usage: differential.py TARVIK small|large
 
 small: every labelled path of up to 7 vertices, then random paths and
 other trees of up to 300 vertices, all as test cases of a few input files,
-so that each test case also runs after others of every shape. Up to 40
+so that each test case also runs after others of every shape; edge lists
+that form no tree although no vertex lies on three edges, each at the end
+of an input; and an output larger than the program's buffer. Up to 40
 vertices the slow reference from the definition checks the fast one.
 
-large: paths and trees of the largest size, 299994 vertices.
+large: paths, trees and such edge lists of the largest size, 299994
+vertices.
 """
 
 import itertools
@@ -53,6 +56,30 @@ def almost_path(rng, n):
     return edges
 
 
+def path_and_cycles(rng, n, path_len=None, sizes=None):
+    """n - 1 edges, none of whose vertices lies on three, that form no
+    tree: a path of path_len vertices (random where None; 1 is a lone
+    vertex) beside cycles of the given sizes, or of random ones, through
+    the other vertices. A cycle of 1 is a loop, of 2 a doubled edge. Needs
+    n >= 2."""
+    labels = list(range(1, n + 1))
+    rng.shuffle(labels)
+    if path_len is None:
+        path_len = min(rng.choice([1, 2, rng.randrange(1, n), n - 1]), n - 1)
+    edges = path(labels[:path_len])
+    rest = labels[path_len:]
+    if sizes is None:
+        sizes = []
+        while sum(sizes) < len(rest):
+            sizes.append(min(rng.choice([1, 2, 3, rng.randrange(1, len(rest) + 1)]),
+                             len(rest) - sum(sizes)))
+    assert sum(sizes) == len(rest) and sizes
+    for k in sizes:
+        ring, rest = rest[:k], rest[k:]
+        edges += [(ring[i], ring[(i + 1) % k]) for i in range(k)]
+    return edges
+
+
 def layout(rng, cases, plain=False):
     """tarvik.in for the cases: edges in random order and direction and,
     unless plain, random separators."""
@@ -73,15 +100,20 @@ def layout(rng, cases, plain=False):
     return b"".join(out)
 
 
-def check(tarvik, name, rng, cases, slow_below=0, plain=False):
-    """tarvik on the cases laid out in bytes, against the reference. The
-    model, which reads the same bytes, must agree with the reference."""
-    want = reference.expected_output(cases, slow_below)
+def check(tarvik, name, rng, cases, slow_below=0, plain=False, modelled=True):
+    """tarvik on the cases laid out in bytes, against the reference: the
+    output, and where a test case's edges form no tree, the error that
+    ends the run there. The model, which reads the same bytes, must agree
+    with the reference, unless not modelled."""
+    want, stop = reference.expected(cases, slow_below)
+    status, err = 0, None
+    if stop is not None:
+        status, err = 1, (r"^tarvik: tarvik\.in: test case %d: the edges do not form a tree$"
+                          % stop)
     data = layout(rng, cases, plain)
-    problems = harness.contract(harness.run(tarvik, data), 0, want)
-    m = model.outcome(data)
-    if (m.status, m.out, m.err) != (0, want, b""):
-        problems.append("the model disagrees with the reference")
+    problems = harness.contract(harness.run(tarvik, data), status, want, err)
+    if modelled:
+        problems += ["model: " + p for p in harness.contract(model.outcome(data), status, want, err)]
     return [(name, problems)] if problems else []
 
 
@@ -115,6 +147,30 @@ def small(tarvik):
         rng.shuffle(cases)
         failures += check(tarvik, f"random shapes, seed {seed}", rng, cases, slow_below=41)
         runs += 1
+
+    # Edge lists that are no tree though no vertex lies on three edges:
+    # each ends its input, after test cases of every shape.
+    for seed in range(24):
+        rng = random.Random(100 + seed)
+        cases = []
+        for _ in range(rng.randrange(4)):
+            n = rng.randrange(4, 60)
+            maker = rng.choice([random_path, random_tree, almost_path])
+            cases.append((n, maker(rng, n)))
+        n = rng.choice([2, 3, 4, rng.randrange(5, 41), rng.randrange(41, 301)])
+        cases.append((n, path_and_cycles(rng, n)))
+        failures += check(tarvik, f"no tree at the end, seed {seed}", rng, cases, slow_below=41)
+        runs += 1
+
+    # More output than a buffer holds: tiny test cases of every shape.
+    rng = random.Random(65536)
+    cases = []
+    for _ in range(30000):
+        n = rng.randrange(-1, 7)
+        cases.append((n, random_path(rng, n) if n < 4 or rng.random() < 0.5 else
+                      random_tree(rng, n)))
+    failures += check(tarvik, "output of 30000 test cases", rng, cases)
+    runs += 1
     harness.report(failures, runs)
 
 
@@ -129,8 +185,12 @@ def large(tarvik):
         ("path from its highest end", [(LIMIT, path(identity[::-1]))]),
         ("largest tree, then a path", [(LIMIT, random_tree(rng, LIMIT)), (LIMIT, random_path(rng, LIMIT))]),
         ("largest almost-path", [(LIMIT, almost_path(rng, LIMIT))]),
+        ("largest path but one, beside a loop", [(LIMIT, path_and_cycles(rng, LIMIT, LIMIT - 1))]),
+        ("short path beside the largest cycle", [(LIMIT, path_and_cycles(rng, LIMIT, 2, [LIMIT - 2]))]),
     ]:
-        failures += check(tarvik, name, rng, cases, plain=True)
+        # The model, slow at this size, has no part that the size reaches
+        # and the small cases and the tables of blackbox.py do not.
+        failures += check(tarvik, name, rng, cases, plain=True, modelled=False)
         runs += 1
     harness.report(failures, runs)
 

@@ -16,7 +16,7 @@ import harness
 import reference
 
 LIMIT = 299994
-DIGITS = re.compile(rb"[0-9]+")
+DIGITS = re.compile(rb"([0-9]+)")
 
 
 class _Error(Exception):
@@ -29,19 +29,23 @@ class _Numbers:
     separate it from the byte after the number before."""
 
     def __init__(self, data, name):
-        self._data = data
         self._name = name
-        self._runs = DIGITS.finditer(data)
-        self._consumed = 0  # bytes taken so far, the end of a number's included
+        # Separators and digit runs in turn, a separator first and last.
+        # The byte after a number ends it, whatever it is, so a '-' there
+        # does not count for the next.
+        parts = DIGITS.split(data)
+        runs, gaps = parts[1::2], [parts[0]] + [gap[1:] for gap in parts[2:-1:2]]
+        self._values = [reference.signed32(-int(run) if b"-" in gap else int(run))
+                        for run, gap in zip(runs, gaps)]
+        self._k = 0  # index in _values of the next number
 
-    def next(self, ended):
-        m = next(self._runs, None)
-        if m is None:
-            raise _Error(f"{self._name}: {ended}")
-        negative = b"-" in self._data[self._consumed:m.start()]
-        self._consumed = m.end() + 1
-        value = int(m.group()) % (1 << 32)
-        return reference.signed32(-value if negative else value)
+    def next(self, ended, *args):
+        """The next number; at the end of data, the error ended, a format
+        of args."""
+        if self._k == len(self._values):
+            raise _Error(f"{self._name}: " + ended % args)
+        self._k += 1
+        return self._values[self._k - 1]
 
 
 def _tree(n, edges):
@@ -73,15 +77,15 @@ def run(data, name="tarvik.in"):
             raise _Error(f"{name}: test-case count {cases} is negative")
         out.append(b"sfsdsdf")
         for k in range(1, cases + 1):
-            n = numbers.next(f"input ends before test case {k}")
+            n = numbers.next("input ends before test case %d", k)
             out.append(b"%d" % n)
             if n > LIMIT:
                 raise _Error(f"{name}: test case {k}: {n} vertices exceed the limit of {LIMIT}")
             edges = []
             for j in range(1, n):
-                ended = f"input ends inside the edges of test case {k}, at edge {j}"
-                x = numbers.next(ended)
-                y = numbers.next(ended)
+                ended = "input ends inside the edges of test case %d, at edge %d"
+                x = numbers.next(ended, k, j)
+                y = numbers.next(ended, k, j)
                 for label in (x, y):
                     if not 1 <= label <= n:
                         raise _Error(f"{name}: test case {k}, edge {j}: "

@@ -66,55 +66,76 @@ def cut_sum_by_centres(n, edges):
 
 
 def path_order(n, edges):
-    """The vertices of a path from one end to the other."""
+    """The vertices of the path piece of edges on which no vertex lies on
+    three, from its lowest end to the other: all n vertices in path order
+    when the edges form a tree, fewer when they do not, and none when no
+    vertex is an end."""
     adj = [[] for _ in range(n + 1)]
     for x, y in edges:
         adj[x].append(y)
         adj[y].append(x)
-    end = next(u for u in range(1, n + 1) if len(adj[u]) == 1)
-    order, prev = [end], 0
-    while len(order) < n:
-        u = order[-1]
-        nxt = adj[u][0] if adj[u][0] != prev else adj[u][-1]
-        prev = u
-        order.append(nxt)
+    end = next((u for u in range(1, n + 1) if len(adj[u]) == 1), None)
+    if end is None:
+        return []
+    order, prev, u = [end], 0, end
+    while len(adj[u]) == 2 or prev == 0:
+        # An inner vertex of the path has two neighbours, one of them prev.
+        prev, u = u, adj[u][adj[u][0] == prev]
+        order.append(u)
     return order
 
 
-def cut_sum_by_order(n, edges):
-    """Cut sum of a path, linear in n.
+def cut_sum(order):
+    """Cut sum of the path of the vertices in order.
 
-    In a piece of L vertices in a row, a vertex j steps from one end and
-    L - 1 - j from the other is a middle vertex when the two differ by at
-    most one.
+    In a piece of L vertices in a row, the vertices (L - 1) // 2 and L // 2
+    steps from its start are its middle: one vertex when L is odd, two
+    when it is even.
     """
-    if n < 2:
-        return 0
-    order = path_order(n, edges)
+    n = len(order)
     total = 0
     for cut in range(1, n):
         for start, length in ((0, cut), (cut, n - cut)):
-            lo, hi = (length - 1) // 2, length // 2
-            for j in {lo, hi}:
-                assert abs(j - (length - 1 - j)) <= 1
-                total += order[start + j]
+            lo, hi = start + (length - 1) // 2, start + length // 2
+            total += order[lo] + (order[hi] if hi != lo else 0)
     return signed32(total)
 
 
-def expected_output(cases, slow_below=0):
-    """The program's stdout for a list of (n, edges) test cases.
+def cut_sum_by_order(n, edges):
+    """Cut sum of a path, linear in n."""
+    return cut_sum(path_order(n, edges)) if n >= 2 else 0
+
+
+def expected(cases, slow_below=0):
+    """The program's stdout for a list of (n, edges) test cases, and the
+    number, counted from 1, of the test case at which it stops with an
+    error, or None. It stops where no vertex lies on three edges, but the
+    n - 1 edges of n >= 2 vertices form no tree, as they do not connect
+    them all: the output then ends with that test case's count line.
 
     Cases with n below slow_below also go through the slow reference,
     which must agree with the fast one.
     """
     lines = [b"sfsdsdf"]
-    for n, edges in cases:
+    for k, (n, edges) in enumerate(cases, 1):
         lines.append(b"%d" % n)
         if not is_path_shaped(n, edges):
             continue
-        value = cut_sum_by_order(n, edges)
+        value = 0
+        if n >= 2:
+            order = path_order(n, edges)
+            if len(order) != n:
+                return b"\n".join(lines) + b"\n", k
+            value = cut_sum(order)
         if n < slow_below:
             slow = cut_sum_by_centres(n, edges)
             assert slow == value, (n, edges, slow, value)
         lines.append(b"%d" % value)
-    return b"\n".join(lines) + b"\n"
+    return b"\n".join(lines) + b"\n", None
+
+
+def expected_output(cases):
+    """The program's stdout for test cases at none of which it stops."""
+    out, stop = expected(cases)
+    assert stop is None, f"the program stops at test case {stop}"
+    return out
