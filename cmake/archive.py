@@ -5,14 +5,19 @@ whomever they are made, and never over or in place of a file that no
 build of the set made.
 
 Usage: archive.py pack OUT TOP EPOCH MADE SUMS NAME=MODE=PATH...
+       archive.py deb OUT EPOCH MADE SUMS CONTROL NAME=MODE=PATH...
        archive.py sums OUT MADE FILE...
 
 pack writes the archive OUT, a .tar.gz or a .zip by its name, holding one
 folder TOP with each member NAME, read from PATH, of mode MODE (octal):
 members in name order, owner and group 0 with no names, every time EPOCH
 (seconds since 1970), gzip with no name or time in its header, the .zip
-with no extra field. SUMS is the set folder's SHA256SUMS, as an earlier
-build left it. sums writes OUT, a SHA256SUMS of the FILEs in its folder,
+with no extra field. deb writes the .deb OUT by dpkg-deb: the fields of
+the file CONTROL, with Installed-Size added, over the files NAME (a path
+in the installed system, such as usr/bin/tarvik) of mode MODE, read from
+PATH, gzip'd first where NAME ends in .gz; every file and folder owned by
+root and dated EPOCH, folders of mode 0755. SUMS is the set folder's
+SHA256SUMS, as an earlier build left it. sums writes OUT, a SHA256SUMS of the FILEs in its folder,
 in the format of sha256sum -c, and removes the archives that an earlier
 build wrote there and this one makes no more.
 
@@ -29,6 +34,7 @@ import hashlib
 import io
 import os
 import re
+import subprocess
 import sys
 import tarfile
 import tempfile
@@ -36,7 +42,7 @@ import time
 import zipfile
 
 # A line of a SHA256SUMS that a build of the set writes.
-SUM = re.compile(r"^([0-9a-f]{64})  (tarvik-[^/\s]+\.(?:tar\.gz|zip))$")
+SUM = re.compile(r"^([0-9a-f]{64})  (tarvik[-_][^/\s]+\.(?:tar\.gz|zip|deb))$")
 
 
 def sha256(data):
@@ -162,6 +168,59 @@ def zip_file(top, epoch, files):
     return packed.getvalue()
 
 
+def deb(epoch, control, files):
+    """The bytes of a .deb of files, a list of (path, mode, bytes), with the
+    fields of control (text) and the Installed-Size that dpkg counts: KiB
+    rounded up, a file at a time, and one for each folder."""
+    with tempfile.TemporaryDirectory(prefix="tarvik-deb-") as tmp:
+        root = os.path.join(tmp, "root")
+        folders = {root}
+        size = 0
+        staged = []
+        for name, mode, data in files:
+            if name.endswith(".gz"):
+                data = gzip.compress(data, compresslevel=9, mtime=0)
+            staged.append((name, mode, data))
+            path = os.path.join(root, name)
+            parent = os.path.dirname(path)
+            while parent not in folders:
+                folders.add(parent)
+                parent = os.path.dirname(parent)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            os.chmod(path, mode)
+            size += -(-len(data) // 1024)
+        size += len(folders) - 1
+        # Installed-Size goes before the Description, which ends the fields.
+        fields = control.rstrip("\n").replace("\nDescription:",
+                                              f"\nInstalled-Size: {size}\nDescription:", 1)
+        sums = "".join(f"{hashlib.md5(d, usedforsecurity=False).hexdigest()}  {n}\n"
+                       for n, _, d in staged)
+        meta = os.path.join(root, "DEBIAN")
+        os.mkdir(meta)
+        folders.add(meta)
+        written_files = [os.path.join(root, n) for n, _, _ in files]
+        for name, text in (("control", fields + "\n"), ("md5sums", sums)):
+            path = os.path.join(meta, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            os.chmod(path, 0o644)
+            written_files.append(path)
+        for path in written_files:
+            os.utime(path, (epoch, epoch))
+        for folder in sorted(folders, key=len, reverse=True):
+            os.chmod(folder, 0o755)
+            os.utime(folder, (epoch, epoch))
+        out = os.path.join(tmp, "package.deb")
+        # One compressor thread: the bytes then do not depend on the cores.
+        subprocess.run(["dpkg-deb", "--root-owner-group", "--threads-max=1", "-Zxz", "--build",
+                        root, out], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, SOURCE_DATE_EPOCH=str(epoch)))
+        with open(out, "rb") as f:
+            return f.read()
+
+
 def main():
     what, out = sys.argv[1], sys.argv[2]
     if what == "pack":
@@ -169,6 +228,11 @@ def main():
         files = members(sys.argv[7:])
         data = zip_file(top, epoch, files) if out.endswith(".zip") else tar_gz(top, epoch, files)
         write(out, data, made, sums)
+    elif what == "deb":
+        epoch, made, sums = int(sys.argv[3]), sys.argv[4], sys.argv[5]
+        with open(sys.argv[6], encoding="utf-8") as f:
+            control = f.read()
+        write(out, deb(epoch, control, members(sys.argv[7:])), made, sums)
     elif what == "sums":
         made, names = sys.argv[3], sys.argv[4:]
         folder = os.path.dirname(out)

@@ -6,22 +6,26 @@
 # static, hardened, stripped tarvik, built by Debian's cross compiler with
 # warnings as errors in a folder of its own, and packed with its manual
 # page, LICENSE, README.md and CHANGELOG.md into
-# tarvik-VERSION-linux-ARCH.tar.gz; the same for Windows on x86-64 by
-# mingw-w64, with the manual in HTML, into
+# tarvik-VERSION-linux-ARCH.tar.gz, and with the manual page and Debian's
+# copyright and changelog into the .deb tarvik_VERSION_DEBARCH.deb; the
+# same for Windows on x86-64 by mingw-w64, with the manual in HTML, into
 # tarvik-VERSION-windows-x86_64.zip, where TARVIK_ARCHES is empty or names
-# windows; and SHA256SUMS over the archives. The programs are built with
+# windows; and SHA256SUMS over them all. The programs are built with
 # the project's flags only, whatever the environment or the superbuild's
 # cache says, and the archives are dated by the commit (cmake/epoch.cmake),
 # so the set is the same to the byte wherever it is made. ctest then
 # unpacks the archives, runs the program's tests on every program in them,
-# natively where this machine can and elsewhere under qemu-user, and
-# checks the set and the hardening of its programs.
+# natively where this machine can and elsewhere under qemu-user, reads
+# every .deb as a user takes it, and checks the set and the hardening of
+# its programs.
 include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/arches.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/program.cmake)
 
 set(TARVIK_BINARIES_DIR "${PROJECT_BINARY_DIR}/set" CACHE PATH "Where the release set goes")
+set(TARVIK_MAINTAINER "The tarvik authors <tarvik@example.org>"
+    CACHE STRING "Maintainer named in the .deb files and their changelogs")
 set(TARVIK_ARCHES "" CACHE STRING
     "Architectures of cmake/arches.txt, and windows, to make the set for, separated by blanks; empty for all")
 set(out "${TARVIK_BINARIES_DIR}")
@@ -59,7 +63,9 @@ foreach(arch IN LISTS arches)
     set(package g++)  # the native compiler answers to its triplet too
   endif()
   tarvik_need(${triplet}-g++ ${package})
+  tarvik_need(dpkg-deb dpkg)
   tarvik_need(${triplet}-objdump ${package})
+  tarvik_need(${triplet}-objcopy ${package})
   tarvik_runs_here(${processor} native)
   if(NOT native)
     tarvik_need(qemu-${qemu} qemu-user)
@@ -86,18 +92,36 @@ if(missing)
 endif()
 
 tarvik_epoch(epoch "${PROJECT_SOURCE_DIR}")
-set(docs README.md=644=${PROJECT_SOURCE_DIR}/README.md
+set(docs README.md=644=${PROJECT_SOURCE_DIR}/archive/README.md
          CHANGELOG.md=644=${PROJECT_SOURCE_DIR}/CHANGELOG.md
          LICENSE=644=${PROJECT_SOURCE_DIR}/LICENSE)
 set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
 
+# What every .deb holds beside the program, and its control file but for
+# the architecture and the Installed-Size that cmake/archive.py adds.
+set(debian ${PROJECT_BINARY_DIR}/debian)
+add_custom_command(OUTPUT ${debian}/copyright ${debian}/changelog
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${debian}
+  COMMAND ${CMAKE_COMMAND} -DNAME=tarvik "-DMAINTAINER=${TARVIK_MAINTAINER}"
+          -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+          -DOUT=${debian} -P ${CMAKE_CURRENT_LIST_DIR}/docs.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+          ${CMAKE_CURRENT_LIST_DIR}/docs.cmake
+  COMMENT "Writing Debian's copyright and changelog" VERBATIM)
+set(deb_members
+    usr/share/man/man1/tarvik.1.gz=644=${PROJECT_SOURCE_DIR}/man/tarvik.1
+    usr/share/doc/tarvik/copyright=644=${debian}/copyright
+    usr/share/doc/tarvik/changelog.gz=644=${debian}/changelog)
+
 # tarvik_archive(NAME ARCHIVE TOOLCHAIN LINK BUILT MEMBERS [CMAKE_ARGS...]):
-# the build NAME of the release set, by TOOLCHAIN, with the hardening of
-# cmake/hardening.cmake and the linker flags LINK, whose program BUILT,
+# the build NAME of the release set, by TOOLCHAIN, with the hardening and
+# the folder maps of
+# cmake/reproducible.cmake and the linker flags LINK, whose program BUILT,
 # stripped by its install, goes with the MEMBERS (a list of NAME=MODE=PATH)
 # into ARCHIVE, a file of the set. The build folder keeps the program
 # before the strip, whose symbols show its hardening. The configure step
-# runs without the environment's flags.
+# runs without the environment's flags. tarvik_trim, where set, is one
+# more command after the install's.
 set(archives "")
 if(CMAKE_GENERATOR MATCHES "Make")
   set(build_program $(MAKE) tarvik)  # in make's jobserver, no -j1 warning
@@ -113,7 +137,7 @@ function(tarvik_archive name archive toolchain link built members)
       ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
       ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S <SOURCE_DIR> -B <BINARY_DIR>
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
-      -DCMAKE_PROJECT_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/hardening.cmake
+      -DCMAKE_PROJECT_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/reproducible.cmake
       -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
       -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3 -DCMAKE_EXE_LINKER_FLAGS=${link}
     BUILD_COMMAND ${build_program}
@@ -122,6 +146,7 @@ function(tarvik_archive name archive toolchain link built members)
     # SOURCE_DATE_EPOCH does not name one: 0, as the linker leaves it.
     INSTALL_COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
                     ${CMAKE_COMMAND} --install <BINARY_DIR> --strip --prefix ${stage}
+                    ${tarvik_trim}
     BUILD_ALWAYS ON)
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
@@ -146,9 +171,55 @@ foreach(arch IN LISTS arches)
     set(link -static)
   endif()
   set(archive tarvik-${PROJECT_VERSION}-linux-${arch})
+  # strip keeps .comment, where the compiler and the start files name the
+  # compiler's version, which no run needs.
+  set(tarvik_trim COMMAND ${tool_${triplet}-objcopy} --remove-section=.comment
+                  ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik)
   tarvik_archive(${arch} ${out}/${archive}.tar.gz cross.cmake ${link} tarvik
                  "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
                  -DTARVIK_ARCH=${arch})
+  set(tarvik_trim "")
+  # The .deb of the same program; static, it depends on nothing. lintian
+  # is told why, in the one tag by which it sees a static program: a
+  # static PIE needs no library, and so it takes it for a shared library
+  # that lacks them.
+  tarvik_arch(${arch} triplet qemu debarch)
+  set(deb ${out}/tarvik_${PROJECT_VERSION}_${debarch}.deb)
+  set(control ${debian}/control-${debarch})
+  set(overrides ${debian}/overrides-${debarch})
+  if(link STREQUAL "-static-pie")
+    set(tag "shared-library-lacks-prerequisites")
+    set(form "A static PIE, which needs no library: ")
+  else()
+    set(tag "statically-linked-binary")
+    set(form "")
+  endif()
+  file(GENERATE OUTPUT ${overrides} CONTENT "# ${form}static on purpose, so that the one upstream .deb of an
+# architecture runs on every release that dpkg installs it on, whatever
+# its C library. A distribution's own build links as it links the rest.
+tarvik: ${tag} [usr/bin/tarvik]
+")
+  file(GENERATE OUTPUT ${control} CONTENT "Package: tarvik
+Version: ${PROJECT_VERSION}
+Architecture: ${debarch}
+Maintainer: ${TARVIK_MAINTAINER}
+Section: utils
+Priority: optional
+Description: ${PROJECT_DESCRIPTION}
+ tarvik reads test cases of trees from a file or standard input. For
+ every tree that is a simple path it adds up, over the ways of cutting
+ one edge, the labels of the middle vertex or two of both pieces, modulo
+ 2^32, and prints that cut sum.
+")
+  add_custom_command(OUTPUT ${deb}
+    COMMAND ${pack} deb ${deb} ${epoch} ${made} ${out}/SHA256SUMS ${control}
+            usr/bin/tarvik=755=${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${deb_members}
+            usr/share/lintian/overrides/tarvik=644=${overrides}
+    DEPENDS ${arch} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${control} ${overrides}
+            ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${debian}/copyright
+            ${debian}/changelog ${PROJECT_SOURCE_DIR}/man/tarvik.1
+    COMMENT "Packing ${deb}" VERBATIM)
+  list(APPEND archives ${deb})
   list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
        ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
 endforeach()
@@ -185,12 +256,22 @@ if(BUILD_TESTING)
                                unpack ${out} ${unpacked} ${names})
   set_tests_properties(unpack PROPERTIES FIXTURES_SETUP set)
   set(tarvik_fixture set)
+  tarvik_tool(lintian lintian lintian)
+  if(NOT lintian)
+    set(lintian -)
+  endif()
   foreach(arch IN LISTS arches)
-    tarvik_arch(${arch} triplet qemu)
+    tarvik_arch(${arch} triplet qemu debarch)
     string(REGEX REPLACE "-.*" "" processor "${triplet}")
     set(tarvik_emulator qemu-${qemu})
     tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${PROJECT_VERSION}-linux-${arch}/tarvik
                          ${PROJECT_VERSION} Linux ${processor})
+    if(lintian STREQUAL "-")
+      tarvik_skip_part(${arch}/deb "lintian: ${lintian_MISSING}")
+    endif()
+    tarvik_test(${arch}/deb deb.py ${out}/tarvik_${PROJECT_VERSION}_${debarch}.deb
+                ${out}/tarvik-${PROJECT_VERSION}-linux-${arch}.tar.gz ${debarch}
+                ${PROJECT_VERSION} ${epoch} ${lintian})
   endforeach()
   if(windows)
     set(tarvik_emulator wine)

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
-"""The release set: an archive for each architecture, and the checksums.
+"""The release set: an archive and a .deb for each architecture, and the
+checksums.
 
 Usage: binaries.py unpack DIR DEST ARCHIVE...
        binaries.py check DIR EPOCH ARCHIVE...
 
 unpack extracts each ARCHIVE of DIR into the folder DEST, made anew, for
-the tests of the programs in them.
+the tests of the programs in them; a .deb is left to deb.py.
 
 check: SHA256SUMS in DIR lists exactly the ARCHIVEs with their SHA-256,
 in the format of sha256sum -c; other files in DIR are not the set's
@@ -46,6 +47,8 @@ def top(name):
 def unpack(folder, dest, names):
     shutil.rmtree(dest, ignore_errors=True)
     os.makedirs(dest)
+    names = [n for n in names if not n.endswith(".deb")]
+    names = [n for n in names if not n.endswith(".deb")]
     for name in names:
         path = os.path.join(folder, name)
         if name.endswith(".zip"):
@@ -175,7 +178,9 @@ def check(folder, epoch, names):
             if os.path.exists(os.path.join(folder, n))]
     if lines != want:
         failures.append(("SHA256SUMS", [f"reads {lines}, want {want}"]))
-    for name in names:
+    # deb.py reads each .deb.
+    archives = [n for n in names if not n.endswith(".deb")]
+    for name in archives:
         path = os.path.join(folder, name)
         windows = name.endswith(".zip")
         if not os.path.exists(path):
@@ -186,7 +191,7 @@ def check(folder, epoch, names):
             problems = tar_problems(path, LINUX, epoch) or program_problems(path, False)
         if problems:
             failures.append((name, problems))
-    harness.report(failures, 1 + len(names))
+    harness.report(failures, 1 + len(archives))
 
 
 def main():

@@ -7,9 +7,11 @@ Usage: docs.py TARVIK SOURCE_DIR
 - The output that the README's Quick start shows, in the first text block
   after its command, is what tarvik writes on example/tarvik.in; and the
   output it shows for the input written by hand, piped in by printf, is
-  what tarvik writes on that input.
+  what tarvik writes on that input, and so is the one that the README of
+  the release archives, archive/README.md, shows.
 - Every relative link of README.md, CONTRIBUTING.md and PACKAGING.md names
-  a file or folder of the source.
+  a file or folder of the source; archive/README.md, which goes into the
+  archives without the rest of the source, has none.
 """
 
 import os
@@ -20,7 +22,7 @@ import harness
 
 DOCUMENTS = ["README.md", "CONTRIBUTING.md", "PACKAGING.md"]
 RUN = "(cd example && ../build/release/tarvik)"
-PIPED = re.compile(r"^printf '([^']*)' \| build/release/tarvik -$", re.M)
+PIPED = re.compile(r"^printf '([^']*)' \| (?:build/release|\.)/tarvik -$", re.M)
 LINK = re.compile(r"\]\(([^)\s]+)\)")
 
 
@@ -43,15 +45,21 @@ def main():
         problems = harness.contract(harness.run(tarvik, example), 0, shown)
         if problems:
             failures.append(("Quick start output", problems))
-    piped = PIPED.search(readme)
-    shown = piped and shown_output(readme, piped.end())
-    if not shown:
-        failures.append(("input by hand", ["no printf piped into tarvik - with its output"]))
-    else:
+    with open(os.path.join(source, "archive", "README.md"), encoding="utf-8") as f:
+        archived = f.read()
+    for name, text in (("input by hand", readme), ("the archives' input by hand", archived)):
+        piped = PIPED.search(text)
+        shown = piped and shown_output(text, piped.end())
+        if not shown:
+            failures.append((name, ["no printf piped into tarvik - with its output"]))
+            continue
         data = piped.group(1).encode().decode("unicode_escape").encode()
         problems = harness.contract(harness.run(tarvik, data, via="pipe"), 0, shown)
         if problems:
-            failures.append(("input by hand", problems))
+            failures.append((name, problems))
+    relative = [t for t in LINK.findall(archived) if not re.match(r"[a-z]+:", t)]
+    if relative:
+        failures.append(("archive/README.md", [f"links {relative}, files the archives lack"]))
     links = 0
     for name in DOCUMENTS:
         with open(os.path.join(source, name), encoding="utf-8") as f:
@@ -63,7 +71,7 @@ def main():
             path = os.path.join(source, target.split("#")[0])
             if not os.path.exists(path):
                 failures.append((f"{name}: link {target}", ["names no file of the source"]))
-    harness.report(failures, 2 + links)
+    harness.report(failures, 4 + links)
 
 
 if __name__ == "__main__":

@@ -2,27 +2,22 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """The hardening that the built programs show, read off the programs.
 
-Usage: hardening.py preset CMAKE SOURCE
-       hardening.py [TARGET OBJDUMP PROGRAM UNSTRIPPED]...
+Usage: hardening.py [TARGET OBJDUMP PROGRAM UNSTRIPPED]...
 
-preset builds the release preset of SOURCE into a temporary folder, as
-README's quick start does, and reads its program. Otherwise each TARGET
-of the release set is read: PROGRAM, the program as its archive holds it,
-for what an ELF program's headers show, and UNSTRIPPED, the same program
-before its symbols were stripped, whose code OBJDUMP disassembles for
-the calls that its functions make.
+Each TARGET, a machine of the release set, is read: PROGRAM, the program
+as a user runs it, for what an ELF program's headers show, and
+UNSTRIPPED, the same program before its symbols were stripped (or the
+same file), whose code OBJDUMP disassembles for the calls that its
+functions make.
 
 What each target must show is in EXPECTED: True where it must, else the
 reason it does not apply. Every row that applies is checked, and what
 each program shows is printed as a table.
 """
 
-import os
-import platform
 import re
 import subprocess
 import sys
-import tempfile
 
 import harness
 
@@ -126,25 +121,9 @@ def check(programs):
     harness.report(failures, len(programs))
 
 
-def preset(cmake, source):
-    with tempfile.TemporaryDirectory(prefix="tarvik-hardening-") as build:
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("CXXFLAGS", "CPPFLAGS", "LDFLAGS", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-        for step in ([cmake, "-S", source, "--preset", "release", "-B", build],
-                     [cmake, "--build", build]):
-            subprocess.run(step, check=True, stdout=subprocess.DEVNULL, env=env)
-        program = os.path.join(build, "tarvik")
-        machine = platform.machine()
-        check([({"amd64": "x86_64", "arm64": "aarch64"}.get(machine, machine), "objdump",
-                program, program)])
-
-
 def main():
-    if sys.argv[1] == "preset":
-        preset(sys.argv[2], sys.argv[3])
-    else:
-        args = sys.argv[1:]
-        check([tuple(args[i:i + 4]) for i in range(0, len(args), 4)])
+    args = sys.argv[1:]
+    check([tuple(args[i:i + 4]) for i in range(0, len(args), 4)])
 
 
 if __name__ == "__main__":
