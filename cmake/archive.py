@@ -13,13 +13,14 @@ folder TOP with each member NAME, read from PATH, of mode MODE (octal):
 members in name order, owner and group 0 with no names, every time EPOCH
 (seconds since 1970), gzip with no name or time in its header, the .zip
 with no extra field. deb writes the .deb OUT by dpkg-deb: the fields of
-the file CONTROL, with Installed-Size added, over the files NAME (a path
-in the installed system, such as usr/bin/tarvik) of mode MODE, read from
-PATH, gzip'd first where NAME ends in .gz; every file and folder owned by
-root and dated EPOCH, folders of mode 0755. SUMS is the set folder's
-SHA256SUMS, as an earlier build left it. sums writes OUT, a SHA256SUMS of the FILEs in its folder,
-in the format of sha256sum -c, and removes the archives that an earlier
-build wrote there and this one makes no more.
+the file CONTROL with Installed-Size added, the md5sums, and each file
+NAME (its path when installed, such as usr/bin/tarvik) of mode MODE, read
+from PATH and gzip'd first where NAME ends in .gz; every file and folder
+owned by root and dated EPOCH, the folders of mode 0755. SUMS is the set
+folder's SHA256SUMS, as an earlier build left it. sums writes OUT, a
+SHA256SUMS of the FILEs in its folder, in the format of sha256sum -c, and
+removes the files that an earlier build wrote there and this one makes
+no more.
 
 MADE is a folder of the build's own that records what it wrote: each
 written file leaves its SHA-256 there, under its name. A file in the way
@@ -172,44 +173,31 @@ def deb(epoch, control, files):
     """The bytes of a .deb of files, a list of (path, mode, bytes), with the
     fields of control (text) and the Installed-Size that dpkg counts: KiB
     rounded up, a file at a time, and one for each folder."""
+    files = [(name, mode, gzip.compress(data, compresslevel=9, mtime=0)
+              if name.endswith(".gz") else data) for name, mode, data in files]
     with tempfile.TemporaryDirectory(prefix="tarvik-deb-") as tmp:
         root = os.path.join(tmp, "root")
-        folders = {root}
-        size = 0
-        staged = []
-        for name, mode, data in files:
-            if name.endswith(".gz"):
-                data = gzip.compress(data, compresslevel=9, mtime=0)
-            staged.append((name, mode, data))
-            path = os.path.join(root, name)
-            parent = os.path.dirname(path)
-            while parent not in folders:
-                folders.add(parent)
-                parent = os.path.dirname(parent)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-            os.chmod(path, mode)
-            size += -(-len(data) // 1024)
-        size += len(folders) - 1
+        folders = {os.path.join(root, "DEBIAN")}
+        for name, _, _ in files:
+            parts = name.split("/")[:-1]
+            folders |= {os.path.join(root, *parts[:i]) for i in range(len(parts) + 1)}
+        size = sum(-(-len(data) // 1024) for _, _, data in files) + len(folders) - 2
         # Installed-Size goes before the Description, which ends the fields.
         fields = control.rstrip("\n").replace("\nDescription:",
                                               f"\nInstalled-Size: {size}\nDescription:", 1)
-        sums = "".join(f"{hashlib.md5(d, usedforsecurity=False).hexdigest()}  {n}\n"
-                       for n, _, d in staged)
-        meta = os.path.join(root, "DEBIAN")
-        os.mkdir(meta)
-        folders.add(meta)
-        written_files = [os.path.join(root, n) for n, _, _ in files]
-        for name, text in (("control", fields + "\n"), ("md5sums", sums)):
-            path = os.path.join(meta, name)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            os.chmod(path, 0o644)
-            written_files.append(path)
-        for path in written_files:
+        sums = "".join(f"{hashlib.md5(data, usedforsecurity=False).hexdigest()}  {name}\n"
+                       for name, _, data in files)
+        meta = [("DEBIAN/control", 0o644, (fields + "\n").encode()),
+                ("DEBIAN/md5sums", 0o644, sums.encode())]
+        for folder in folders:
+            os.makedirs(folder, exist_ok=True)
+        for name, mode, data in files + meta:
+            path = os.path.join(root, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            os.chmod(path, mode)
             os.utime(path, (epoch, epoch))
-        for folder in sorted(folders, key=len, reverse=True):
+        for folder in folders:
             os.chmod(folder, 0o755)
             os.utime(folder, (epoch, epoch))
         out = os.path.join(tmp, "package.deb")

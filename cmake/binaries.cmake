@@ -115,13 +115,12 @@ set(deb_members
 
 # tarvik_archive(NAME ARCHIVE TOOLCHAIN LINK BUILT MEMBERS [CMAKE_ARGS...]):
 # the build NAME of the release set, by TOOLCHAIN, with the hardening and
-# the folder maps of
-# cmake/reproducible.cmake and the linker flags LINK, whose program BUILT,
-# stripped by its install, goes with the MEMBERS (a list of NAME=MODE=PATH)
-# into ARCHIVE, a file of the set. The build folder keeps the program
-# before the strip, whose symbols show its hardening. The configure step
-# runs without the environment's flags. tarvik_trim, where set, is one
-# more command after the install's.
+# the folder maps of cmake/reproducible.cmake and the linker flags LINK,
+# whose program BUILT, stripped by its install, goes with the MEMBERS (a
+# list of NAME=MODE=PATH) into ARCHIVE, a file of the set. The build folder
+# keeps the program before the strip, whose symbols show its hardening.
+# The configure step runs without the environment's flags. tarvik_trim,
+# where set, is one more command after the install's.
 set(archives "")
 if(CMAKE_GENERATOR MATCHES "Make")
   set(build_program $(MAKE) tarvik)  # in make's jobserver, no -j1 warning
@@ -187,18 +186,17 @@ foreach(arch IN LISTS arches)
   set(deb ${out}/tarvik_${PROJECT_VERSION}_${debarch}.deb)
   set(control ${debian}/control-${debarch})
   set(overrides ${debian}/overrides-${debarch})
+  set(why "# Static on purpose, so that the one upstream .deb of an architecture
+# runs on every release that dpkg installs it on, whatever its C library.
+# A distribution's own build links as it links the rest.")
   if(link STREQUAL "-static-pie")
-    set(tag "shared-library-lacks-prerequisites")
-    set(form "A static PIE, which needs no library: ")
+    set(tag shared-library-lacks-prerequisites)
+    set(why "# A static PIE, which needs no library: lintian takes it for a shared
+# library that lacks them.\n${why}")
   else()
-    set(tag "statically-linked-binary")
-    set(form "")
+    set(tag statically-linked-binary)
   endif()
-  file(GENERATE OUTPUT ${overrides} CONTENT "# ${form}static on purpose, so that the one upstream .deb of an
-# architecture runs on every release that dpkg installs it on, whatever
-# its C library. A distribution's own build links as it links the rest.
-tarvik: ${tag} [usr/bin/tarvik]
-")
+  file(GENERATE OUTPUT ${overrides} CONTENT "${why}\ntarvik: ${tag} [usr/bin/tarvik]\n")
   file(GENERATE OUTPUT ${control} CONTENT "Package: tarvik
 Version: ${PROJECT_VERSION}
 Architecture: ${debarch}
