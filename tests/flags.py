@@ -30,6 +30,9 @@ CXXFLAGS = ["-O1", "-g", "-fno-omit-frame-pointer"]
 LDFLAGS = ["-Wl,--as-needed"]
 OWN = re.compile(r"-std=c\+\+20|-W(all|extra|pedantic|shadow|conversion|sign-conversion)|"
                  r"-DTARVIK_VERSION=.*|-D_FILE_OFFSET_BITS=64")
+# What CMake adds for its own bookkeeping of dependencies (of a link too in
+# the CMake 3.31 of Debian 13).
+CMAKE = re.compile(r"-MD|-Wl,--dependency-file=\S+")
 
 
 def others(tokens, allowed):
@@ -41,7 +44,8 @@ def others(tokens, allowed):
             skip = False
         elif t in ("-o", "-c", "-MF", "-MT"):
             skip = True
-        elif t not in allowed and not OWN.fullmatch(t) and t != "-MD" and not t.endswith(".o"):
+        elif t not in allowed and not OWN.fullmatch(t) and not CMAKE.fullmatch(t) and \
+                not t.endswith(".o"):
             rest.append(t)
     return rest
 
