@@ -101,11 +101,21 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
             argv += command(copy)
         sink = open(stdout, "wb") if isinstance(stdout, str) else stdout or subprocess.PIPE
         try:
-            p = subprocess.run(argv + args, cwd=folder, stdin=stdin, input=given,
-                               stdout=sink, stderr=subprocess.STDOUT if merged else subprocess.PIPE,
-                               timeout=TIMEOUT,
-                               env=dict(os.environ, **env) if env else None,
-                               preexec_fn=preexec)
+            # Now and then wine starts a program whose standard streams all
+            # fail: it ends with status 1 and not a byte on either pipe (seen
+            # in one of nine suites under wine in one session). Such a run
+            # is made once more; a fault of the program's own repeats.
+            for attempt in range(2 if tarvik.endswith(".exe") else 1):
+                if attempt and hasattr(stdin, "seek"):
+                    stdin.seek(0)
+                p = subprocess.run(argv + args, cwd=folder, stdin=stdin, input=given,
+                                   stdout=sink,
+                                   stderr=subprocess.STDOUT if merged else subprocess.PIPE,
+                                   timeout=TIMEOUT,
+                                   env=dict(os.environ, **env) if env else None,
+                                   preexec_fn=preexec)
+                if (p.returncode, p.stdout, p.stderr) != (1, b"", b""):
+                    break
         except subprocess.TimeoutExpired:
             return Run("hung", b"", b"")
         finally:
