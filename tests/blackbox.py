@@ -479,12 +479,15 @@ def read_until(fd, want, got=b""):
 
 def asleep(pid):
     """Waits until process pid sleeps, as it does once it waits for its
-    input, or SHOWS seconds have passed."""
+    input, or has ended, or SHOWS seconds have passed."""
     deadline = time.monotonic() + SHOWS
     while time.monotonic() < deadline:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            if f.read().rsplit(b")", 1)[1].split()[0] == b"S":
-                return
+        try:
+            with open(f"/proc/{pid}/stat", "rb") as f:
+                if f.read().rsplit(b")", 1)[1].split()[0] in (b"S", b"Z"):
+                    return
+        except OSError:  # no /proc, or the process is gone
+            return
         time.sleep(0.01)
 
 
