@@ -101,10 +101,11 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
             argv += command(copy)
         sink = open(stdout, "wb") if isinstance(stdout, str) else stdout or subprocess.PIPE
         try:
-            # Now and then wine starts a program whose standard streams all
-            # fail: it ends with status 1 and not a byte on either pipe (seen
-            # in one of nine suites under wine in one session). Such a run
-            # is made once more; a fault of the program's own repeats.
+            # Now and then a run under wine ends with status 1 and not a
+            # byte on either pipe, which no outcome of the program's has
+            # (seen once, in one of nine suites under wine in one session).
+            # Such a run is made once more; a fault of the program's own
+            # repeats.
             for attempt in range(2 if tarvik.endswith(".exe") else 1):
                 if attempt and hasattr(stdin, "seek"):
                     stdin.seek(0)
