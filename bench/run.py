@@ -3,8 +3,8 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Benchmark: tarvik against the read bound on generated inputs.
 
-Usage: bench/run.py [--runs K] [--inputs mixed,max,...] [--against REV] [--cpu C]
-                    [--count | --growth | --plot FILE]
+Usage: bench/run.py [--runs K] [--inputs mixed,max,...] [--against REV] [--table]
+                    [--cpu C] [--count | --growth | --plot FILE]
 
 Builds the bench preset (Release), generates the inputs once into
 $XDG_CACHE_HOME/tarvik-bench (~/.cache by default), then runs the bound
@@ -15,7 +15,8 @@ tarvik to the bound, and the peak RSS of each.
 With --against REV, the tarvik of commit REV is built in a folder of its
 own (build/against/REV) and measured in the same rounds, alternately with
 the others. Before measuring, both must write the same output on every
-input; the tables then give tarvik's ratio to REV's as well.
+input; the tables then give tarvik's ratio to REV's as well. With
+--table, tarvik -t is measured too, as the program "table".
 
 With --cpu C, every timed run is bound to CPU C, so that no run loses its
 caches to a move between cores halfway.
@@ -115,34 +116,40 @@ def cached(name):
         return folder, int(f.read()), os.path.getsize(path)
 
 
-def digest(binary, folder):
-    """SHA-256 of the stdout of one run in folder."""
+def digest(argv, folder):
+    """SHA-256 of the stdout of one run of argv in folder."""
     h = hashlib.sha256()
-    with subprocess.Popen([binary], cwd=folder, stdin=subprocess.DEVNULL,
+    with subprocess.Popen(argv, cwd=folder, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE) as p:
         for chunk in iter(lambda: p.stdout.read(1 << 20), b""):
             h.update(chunk)
     if p.returncode != 0:
-        sys.exit(f"run.py: {binary} failed in {folder}")
+        sys.exit(f"run.py: {argv[0]} failed in {folder}")
     return h.hexdigest()
 
 
+def against(programs):
+    """The name and argv of the tarvik of another commit, or None."""
+    return next((p for p in programs if p[0] not in ("bound", "tarvik", "table")), None)
+
+
 def same_output(programs, folder, name):
-    if len(programs) > 2 and digest(programs[1][1], folder) != digest(programs[2][1], folder):
-        sys.exit(f"run.py: tarvik and {programs[2][0]} write different output on {name}")
+    other = against(programs)
+    if other and digest(programs[1][1], folder) != digest(other[1], folder):
+        sys.exit(f"run.py: tarvik and {other[0]} write different output on {name}")
 
 
-def timed(binary, folder, cpu):
+def timed(argv, folder, cpu):
     """Wall seconds and peak RSS in KiB of one run in folder, on CPU cpu
     unless that is None."""
     # The launcher, not Python, forks the program: the kernel counts the
     # forked parent's footprint into the child's peak.
     measure = os.path.join(BUILD, "bench", "measure")
     pin = None if cpu is None else (lambda: os.sched_setaffinity(0, {cpu}))
-    p = subprocess.run([measure, binary], cwd=folder, stdin=subprocess.DEVNULL,
+    p = subprocess.run([measure, *argv], cwd=folder, stdin=subprocess.DEVNULL,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=pin)
     if p.returncode != 0:
-        sys.exit(f"run.py: {binary} failed in {folder}: {p.stderr.decode()}")
+        sys.exit(f"run.py: {argv[0]} failed in {folder}: {p.stderr.decode()}")
     seconds, rss = p.stdout.split()
     return float(seconds), int(rss)
 
@@ -152,8 +159,8 @@ def time_input(programs, folder, runs, cpu):
     times = {p: [] for p, _ in programs}
     rss = {p: 0 for p, _ in programs}
     for _ in range(runs):
-        for prog, binary in programs:
-            t, r = timed(binary, folder, cpu)
+        for prog, argv in programs:
+            t, r = timed(argv, folder, cpu)
             times[prog].append(t)
             rss[prog] = max(rss[prog], r)
     return {p: statistics.median(v) for p, v in times.items()}, rss
@@ -192,8 +199,8 @@ def cache_text(geometry):
     return f"{size_text(geometry)} {geometry.split(',')[1]}-way"
 
 
-def count(binary, folder, caches, ll):
-    """cachegrind's totals of one run in folder, with the last level ll."""
+def count(argv, folder, caches, ll):
+    """cachegrind's totals of one run of argv in folder, with the last level ll."""
     # The environment and the program's path lie on its stack, and their
     # size moves the stack and with it the simulated misses. So the
     # environment is fixed, and every program runs as a copy whose path
@@ -201,15 +208,15 @@ def count(binary, folder, caches, ll):
     with tempfile.TemporaryDirectory(prefix="tarvik-count-", dir="/tmp") as tmp:
         out = os.path.join(tmp, "cachegrind.out")
         program = os.path.join(tmp, "program")
-        shutil.copy2(binary, program)
+        shutil.copy2(argv[0], program)
         sim = [f"--{k}={caches[k]}" for k in ("I1", "D1") if k in caches] + [f"--LL={ll}"]
         p = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=yes", *sim,
-                            f"--cachegrind-out-file={out}", program], cwd=folder,
+                            f"--cachegrind-out-file={out}", program, *argv[1:]], cwd=folder,
                            env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"},
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE)
         if p.returncode != 0:
-            sys.exit(f"run.py: cachegrind of {binary} failed in {folder}: {p.stderr.decode()}")
+            sys.exit(f"run.py: cachegrind of {argv[0]} failed in {folder}: {p.stderr.decode()}")
         with open(out) as f:
             lines = f.read().splitlines()
     events = next(line.split()[1:] for line in lines if line.startswith("events:"))
@@ -225,7 +232,8 @@ def count_all(jobs):
 
 
 def print_timed(names, programs, runs, cpu):
-    other = programs[2][0] if len(programs) > 2 else None
+    other = against(programs)
+    other = other and other[0]
     print(f"{'input':<12} {'MB':>6} {'program':<7} {'median s':>9} {'MB/s':>7} "
           f"{'ns/vertex':>9} {'ratio':>6}" + (f" {'vs ' + other:>10}" if other else "")
           + f" {'RSS KiB':>8}")
@@ -260,12 +268,14 @@ def print_counted(names, programs):
           + f"; LL {cache_text(lls[0])} (this machine's) and {cache_text(lls[1])}; 64-byte lines")
     for name in names:
         same_output(programs, cached(name)[0], name)
-    jobs = [(binary, cached(name)[0], caches, ll)
-            for name in names for _, binary in programs for ll in lls]
+    jobs = [(argv, cached(name)[0], caches, ll)
+            for name in names for _, argv in programs for ll in lls]
     results = iter(count_all(jobs))
     names_p = [p for p, _ in programs]
+    other = against(programs)
+    other = other and other[0]
     head = f"{'input':<12} {'event':<16}" + "".join(f" {p + '/v':>10}" for p in names_p)
-    head += f" {'/bound':>7}" + (f" {'/' + names_p[2]:>9}" if len(names_p) > 2 else "")
+    head += f" {'/bound':>7}" + (f" {'/' + other:>9}" if other else "")
     head += "".join(f" {p + ' total':>16}" for p in names_p)
     print(head)
     for name in names:
@@ -275,8 +285,8 @@ def print_counted(names, programs):
             v = {p: got[p][row][1] for p in names_p}
             line = f"{name:<12} {label:<16}" + "".join(f" {v[p] / vertices:>10.3f}" for p in names_p)
             line += f" {v['tarvik'] / v['bound']:>7.3f}" if v["bound"] else f" {'':>7}"
-            if len(names_p) > 2:
-                line += f" {v['tarvik'] / v[names_p[2]]:>9.3f}" if v[names_p[2]] else f" {'':>9}"
+            if other:
+                line += f" {v['tarvik'] / v[other]:>9.3f}" if v[other] else f" {'':>9}"
             line += "".join(f" {v[p]:>16,}" for p in names_p)
             print(line, flush=True)
 
@@ -287,7 +297,7 @@ def growth(programs, runs, cpu, plot, python):
     names = GROWTH_MIXED + GROWTH_PATHS
     for name in names:
         same_output(programs, cached(name)[0], name)
-    jobs = [(binary, cached(name)[0], caches, ll) for name in names for _, binary in programs]
+    jobs = [(argv, cached(name)[0], caches, ll) for name in names for _, argv in programs]
     counts = iter(count_all(jobs))
     data = {"caches": {k: cache_text(v) for k, v in caches.items()}, "programs": [p for p, _ in programs],
             "series": {"mixed": [], "paths": []}}
@@ -333,6 +343,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--inputs", default="mixed,mixed-10M,tiny,max")
     ap.add_argument("--against", metavar="REV", help="also measure the tarvik of commit REV")
+    ap.add_argument("--table", action="store_true", help="also measure tarvik -t")
     ap.add_argument("--cpu", type=int, metavar="C", help="bind every timed run to CPU C")
     mode = ap.add_mutually_exclusive_group()
     mode.add_argument("--count", action="store_true", help="count under cachegrind, not time")
@@ -349,10 +360,12 @@ def main():
     # not waste the measurements.
     python = plotter() if args.plot else None
     build()
-    programs = [("bound", os.path.join(BUILD, "bench", "bound")),
-                ("tarvik", os.path.join(BUILD, "tarvik"))]
+    tarvik = os.path.join(BUILD, "tarvik")
+    programs = [("bound", [os.path.join(BUILD, "bench", "bound")]), ("tarvik", [tarvik])]
     if args.against:
-        programs.append((args.against[:7], build_rev(args.against)))
+        programs.append((args.against[:7], [build_rev(args.against)]))
+    if args.table:
+        programs.append(("table", [tarvik, "-t"]))
     if args.count:
         print_counted(names, programs)
     elif args.growth or args.plot:

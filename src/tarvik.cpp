@@ -17,8 +17,11 @@
 // pieces; the middle vertex of a piece of odd length, or the two middle
 // vertices of a piece of even length, count with their labels. The cut sum
 // adds these up over all cuts, modulo 2^32, and is printed as a signed 32-bit
-// number. A test case with n <= 1 has no cut: its sum is 0. On a terminal
-// each line is written as it ends; elsewhere the output goes in blocks.
+// number. A test case with n <= 1 has no cut: its sum is 0. With -t or
+// --table the output is a table instead: no banner, and per test case, once
+// it has ended, one line with n, a tab, and the cut sum or "-" where the
+// tree is no path. On a terminal each line is written as it ends;
+// elsewhere the output goes in blocks.
 //
 // Limits: n <= 299994. All tables are static, about 8.4 MB, and nothing is
 // allocated; each test case costs time linear in its n.
@@ -33,10 +36,11 @@
 // gets its count line only. Standard output that cannot be written is an
 // error too.
 //
-// Command line: "tarvik [--] [FILE]" reads FILE, or standard input when
-// FILE is "-", instead of tarvik.in; "--" ends the options, so "-- -h" is
-// a file. "--help" or "-h" prints a usage, "--version" the release, each
-// alone, "--" not beside it either, and with status 0. An unknown option
+// Command line: "tarvik [-t] [--] [FILE]" reads FILE, or standard input
+// when FILE is "-", instead of tarvik.in; "-t" or "--table", anywhere before
+// "--", asks for the table; "--" ends the options, so "-- -h" is a file.
+// "--help" or "-h" prints a usage, "--version" the release, each alone,
+// "--" or "-t" not beside it either, and with status 0. An unknown option
 // or any other argument beside an operand or one of those is an error
 // with status 2. The input and output are bytes on every system,
 // Windows included, where the streams are put in binary mode. off_t is
@@ -131,6 +135,8 @@ uint32_t ans;  // cut sum of the current test case, modulo 2^32
 int tc;
 int ed;
 
+bool table;  // -t: one line per test case, "n\tsum" or "n\t-", no banner
+
 // The input's name in error messages: "tarvik.in", the operand as given
 // (shown as an argument is), or "standard input".
 const char *in = "tarvik.in";
@@ -197,6 +203,13 @@ bool shut;
 
 void put(int v) {
   if (std::printf("%d\n", v) < 0) die("cannot write output: %s", std::strerror(errno));
+}
+
+// The table's line of a test case that has ended: n, a tab, and the cut
+// sum, or "-" when the tree is no path.
+void row(bool path) {
+  int k = path ? std::printf("%d\t%d\n", n, static_cast<int>(ans)) : std::printf("%d\t-\n", n);
+  if (k < 0) die("cannot write output: %s", std::strerror(errno));
 }
 
 void finish() {
@@ -396,22 +409,30 @@ void cuts() {
   ans += s;
 }
 
+// One test case: its count line and answer line, or its line of the table.
 void run() {
   n = read();
-  put(n);
+  if (!table) put(n);
   if (n >= N) die("%s: test case %d: %d vertices exceed the limit of %d", in, tc, n, N - 1);
   tot = 0;
   ans = 0;
   if (n > 0) std::memset(head + 1, 0, sizeof head[0] * static_cast<size_t>(n));
   edges();
-  if (!check()) return;
+  if (!check()) {
+    if (table) row(false);
+    return;
+  }
   if (n >= 2) {
     m = 0;
     dfs(top);
     if (m != n) die("%s: test case %d: the edges do not form a tree", in, tc);
     cuts();
   }
-  put(static_cast<int>(ans));
+  if (table) {
+    row(true);
+  } else {
+    put(static_cast<int>(ans));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -423,11 +444,13 @@ void run() {
 #endif
 
 const char usage[] =
-    "usage: tarvik [--] [FILE]\n"
+    "usage: tarvik [-t] [--] [FILE]\n"
     "       tarvik -h | --help | --version\n"
     "Reads test cases of trees from FILE, from standard input when FILE is -,\n"
     "or else from tarvik.in in the working directory, and writes each vertex\n"
     "count, and the cut sum of every tree that is a path, to standard output.\n"
+    "-t, --table writes one line per test case instead: its vertex count, a\n"
+    "tab, and its cut sum, or - where the tree is no path.\n"
     "See tarvik(1).\n";
 
 // An argument as an error line may show it: its first 64 bytes (128 for
@@ -501,33 +524,45 @@ Shown shown(const char *arg, size_t most = 64) {
 
 Shown name;  // the operand as the error lines show it
 
+bool tabular(const char *o) {
+  return std::strcmp(o, "-t") == 0 || std::strcmp(o, "--table") == 0;
+}
+
 bool asks(const char *o) {
   return std::strcmp(o, "--help") == 0 || std::strcmp(o, "-h") == 0 ||
          std::strcmp(o, "--version") == 0;
 }
 
 // Reads the command line: returns the operand, or nullptr when there is
-// none; answers --help, -h and --version, each of which stands alone;
-// anything else is a misuse.
+// none, and sets table for -t; answers --help, -h and --version, each of
+// which stands alone; anything else is a misuse.
 const char *options(int argc, char **argv) {
   const char *got = nullptr;  // the operand or the option asked, once
+  const char *tab = nullptr;  // -t or --table as given, the last time
   bool ended = false, asked = false;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
     bool option = !ended && arg[0] == '-' && arg[1] != '\0';
-    if (option && std::strcmp(arg, "--") == 0) {
+    if (option && (std::strcmp(arg, "--") == 0 || tabular(arg))) {
       if (asked)
         misuse("unexpected argument '%s' after '%s'; see 'tarvik --help'", arg, shown(got).s);
-      ended = true;
+      if (arg[1] == '-' && arg[2] == '\0') {
+        ended = true;
+      } else {
+        tab = arg;
+      }
       continue;
     }
     if (option && !asks(arg)) misuse("unknown option '%s'; see 'tarvik --help'", shown(arg).s);
     if (got != nullptr)
       misuse("unexpected argument '%s' after '%s'; see 'tarvik --help'", shown(arg).s,
              shown(got).s);
+    if (option && tab != nullptr)
+      misuse("unexpected argument '%s' after '%s'; see 'tarvik --help'", arg, tab);
     got = arg;
     asked = option;
   }
+  table = tab != nullptr;
   if (!asked) return got;
   if (std::fputs(std::strcmp(got, "--version") == 0 ? "tarvik " TARVIK_VERSION "\n" : usage,
                  stdout) < 0)
@@ -591,7 +626,7 @@ int main(int argc, char **argv) {
 #endif
   cas = read();
   if (cas < 0) die("%s: test-case count %d is negative", in, cas);
-  if (std::printf("sfsdsdf\n") < 0) die("cannot write output: %s", std::strerror(errno));
+  if (!table && std::printf("sfsdsdf\n") < 0) die("cannot write output: %s", std::strerror(errno));
   while (cas-- != 0) {
     ++tc;
     run();

@@ -13,6 +13,7 @@ that --version names.
 import errno
 import os
 import pty
+import re
 import resource
 import select
 import signal
@@ -145,17 +146,44 @@ def unreadable_input(folder):
     os.chmod(os.path.join(folder, "tarvik.in"), 0)
 
 
+def untabled(table):
+    """The default output that the table output stands for: the banner,
+    then per line its count and, unless it is '-', its sum."""
+    lines = [B]
+    for line in table.splitlines():
+        n, tab, value = line.partition(b"\t")
+        lines += [n + b"\n"] + ([value + b"\n"] if value != b"-" else [])
+    return b"".join(lines)
+
+
+def agreement(default, table, status):
+    """Problems of the two outputs of one input against each other: the
+    same counts, and the same sums where there are some, line for line.
+    Where the run ends in an error, the default has no banner when it
+    came before the first test case, and may hold one count line more:
+    that of the test case which ended in it."""
+    if status != 0 and not default:
+        return [] if not table else [f"table {table!r} where the default wrote nothing"]
+    want = untabled(table)
+    rest = default[len(want):] if default.startswith(want) else None
+    if rest is None or rest and (status == 0 or not re.fullmatch(rb"-?[0-9]+\n", rest)):
+        return [f"table {table!r} stands for {want!r}, the default wrote {default!r}"]
+    return []
+
+
 def check_cases(tarvik, table, status):
     """Runs tarvik on every case of the table, with the input as tarvik.in,
     and as an operand, standard input from a file and from a pipe: each
     the same bytes, and the same errors with the input's name. The model,
     which the fuzz replay trusts, must give the same outcome as the
-    table."""
+    table. The output of -t, before the operand or after it, must be the
+    model's too, and hold the same numbers as the default output."""
     failures = []
     for case in table:
         name, data, out = case[:3]
         err = case[3] if len(case) > 3 else None
-        problems = harness.contract(harness.run(tarvik, data), status, out, err)
+        r = harness.run(tarvik, data)
+        problems = harness.contract(r, status, out, err)
         if data is not None:
             m = model.outcome(data)
             problems += ["model: " + p for p in harness.contract(m, status, out, err)]
@@ -163,6 +191,12 @@ def check_cases(tarvik, table, status):
                 want = model.outcome(data, harness.WAYS[via][0])
                 problems += [f"{via}: {p}" for p in
                              model.differences(harness.run(tarvik, data, via=via), want)]
+            for via, option in (("tarvik.in", "-t"), ("pipe", "--table")):
+                want = model.outcome(data, harness.WAYS[via][0], table=True)
+                t = harness.run(tarvik, data, via=via, args=[option])
+                problems += [f"{via} {option}: {p}" for p in model.differences(t, want)]
+                problems += [f"{via} {option} against the default: {p}"
+                             for p in agreement(r.out, t.out, status)]
         if problems:
             failures.append((name, problems))
     harness.report(failures, len(table))
@@ -314,11 +348,13 @@ def output_errors(tarvik, have, user):
 
 
 # The whole usage that --help and -h print.
-USAGE = (b"usage: tarvik [--] [FILE]\n"
+USAGE = (b"usage: tarvik [-t] [--] [FILE]\n"
          b"       tarvik -h | --help | --version\n"
          b"Reads test cases of trees from FILE, from standard input when FILE is -,\n"
          b"or else from tarvik.in in the working directory, and writes each vertex\n"
          b"count, and the cut sum of every tree that is a path, to standard output.\n"
+         b"-t, --table writes one line per test case instead: its vertex count, a\n"
+         b"tab, and its cut sum, or - where the tree is no path.\n"
          b"See tarvik(1).\n")
 VERSION = None  # stands for "tarvik VERSION\n"
 SEE = "; see 'tarvik --help'$"
@@ -352,6 +388,14 @@ ARGUMENTS = [
     ("empty operand", [""], 1, b"", r"^tarvik: : "),
     ("space in a file name", ["no such"], 1, b"", r"^tarvik: no such: " + harness.reason(errno.ENOENT) + "$"),
     ("-- alone reads tarvik.in", ["--"], 1, b"", r"^tarvik: tarvik\.in: "),
+    ("-t alone reads tarvik.in", ["-t"], 1, b"", r"^tarvik: tarvik\.in: .*; name a FILE, "),
+    ("-t with a missing file", ["-t", "nope.in"], 1, b"", r"^tarvik: nope\.in: "),
+    ("-t after --", ["--", "-t"], 1, b"", r"^tarvik: -t: " + harness.reason(errno.ENOENT) + "$"),
+    ("-t beside --help", ["-t", "--help"], 2, b"",
+     r"^tarvik: unexpected argument '--help' after '-t'" + SEE),
+    ("--table after --version", ["--version", "--table"], 2, b"",
+     r"^tarvik: unexpected argument '--table' after '--version'" + SEE),
+    ("-t joined to another letter", ["-tx"], 2, b"", r"^tarvik: unknown option '-tx'" + SEE),
     ("line end in an argument", ["-a\nb\x1b"], 2, b"", r"^tarvik: unknown option '-a\?b\?'; "),
     ("DEL in an argument", [b"-a\x7f"], 2, b"", r"^tarvik: unknown option '-a\?'; "),
     # C1 controls, U+0080..U+009F or a lone byte 0x80..0x9F, as a terminal
@@ -432,7 +476,11 @@ def arguments(tarvik, have, version):
     # The operand, not tarvik.in, is the input: beside a tarvik.in that
     # says something else, or a FIFO that hangs a run which opens it.
     runs = [("operand beside another tarvik.in",
-             harness.run(tarvik, None, args=["case.in"], setup=beside(other_input)), B + b"5\n33\n")]
+             harness.run(tarvik, None, args=["case.in"], setup=beside(other_input)), B + b"5\n33\n"),
+            ("-t, -- and an operand", harness.run(tarvik, None, args=["-t", "--", "case.in"],
+                                                  setup=beside(other_input)), b"5\t33\n"),
+            ("an operand, then --table", harness.run(tarvik, None, args=["case.in", "--table"],
+                                                     setup=beside(other_input)), b"5\t33\n")]
     if "fifo" in have:
         runs += [("operand beside a writerless FIFO tarvik.in",
                   harness.run(tarvik, None, args=["case.in"], setup=beside(writerless)),
@@ -496,30 +544,37 @@ def terminal(tarvik):
     while the input is still being typed; and a write to a terminal that
     has gone, before the run or during it, fails as an output error."""
     failures = []
-    master, slave = pty.openpty()
-    with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
-        p = subprocess.Popen(harness.command(tarvik) + ["-"], cwd=folder, stdin=subprocess.PIPE,
-                             stdout=slave, stderr=subprocess.PIPE)
-        os.close(slave)
-        got, problems = b"", []
-        for typed, shows in [(b"2\n3\n", B + b"3\n"), (b"1 2\n2 3\n", b"12\n"),
-                             (b"2\n1 2\n", b"2\n3\n")]:
-            p.stdin.write(typed)
-            p.stdin.flush()
-            got = read_until(master, shows, got)
-            if not got.endswith(shows):
-                problems.append(f"after {typed!r} the terminal shows {got!r}, want {shows!r} last")
-                break
-        p.stdin.close()
-        got = read_until(master, b"\0", got)
-        status = p.wait(timeout=harness.TIMEOUT)
-        err = p.stderr.read()
-        p.stderr.close()
-        os.close(master)
-    if status != 0 or err or got != B + b"3\n12\n2\n3\n":
-        problems.append(f"status {status}, stderr {err!r}, output {got!r}")
-    if problems:
-        failures.append(("lines show as typed", problems))
+    # (name, arguments, what is typed and what then shows, step by step)
+    typing = [("lines show as typed", [], [(b"2\n3\n", B + b"3\n"), (b"1 2\n2 3\n", b"12\n"),
+                                           (b"2\n1 2\n", b"2\n3\n")]),
+              ("table lines show as their test cases end", ["-t"],
+               [(b"3\n3\n1 2\n2 3\n", b"3\t12\n"), (b"4\n1 2\n1 3\n1 4\n", b"4\t-\n"),
+                (b"2\n1 2\n", b"2\t3\n")])]
+    for name, args, steps in typing:
+        master, slave = pty.openpty()
+        with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
+            p = subprocess.Popen(harness.command(tarvik) + args + ["-"], cwd=folder,
+                                 stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE)
+            os.close(slave)
+            got, problems = b"", []
+            for typed, shows in steps:
+                p.stdin.write(typed)
+                p.stdin.flush()
+                got = read_until(master, shows, got)
+                if not got.endswith(shows):
+                    problems.append(f"after {typed!r} the terminal shows {got!r}, "
+                                    f"want {shows!r} last")
+                    break
+            p.stdin.close()
+            got = read_until(master, b"\0", got)
+            status = p.wait(timeout=harness.TIMEOUT)
+            err = p.stderr.read()
+            p.stderr.close()
+            os.close(master)
+        if status != 0 or err or got != b"".join(shows for _, shows in steps):
+            problems.append(f"status {status}, stderr {err!r}, output {got!r}")
+        if problems:
+            failures.append((name, problems))
     # A terminal that goes while the program waits for the count: the
     # banner is the write that fails.
     master, slave = pty.openpty()
@@ -546,7 +601,7 @@ def terminal(tarvik):
                                     harness.reason(errno.EIO) + "$")
         if problems:
             failures.append((f"{name} to a terminal that has gone", problems))
-    harness.report(failures, 2 + len(gone))
+    harness.report(failures, len(typing) + 1 + len(gone))
 
 
 def large_file(tarvik):

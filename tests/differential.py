@@ -102,18 +102,23 @@ def layout(rng, cases, plain=False):
 
 def check(tarvik, name, rng, cases, slow_below=0, plain=False, modelled=True):
     """tarvik on the cases laid out in bytes, against the reference: the
-    output, and where a test case's edges form no tree, the error that
-    ends the run there. The model, which reads the same bytes, must agree
-    with the reference, unless not modelled."""
+    output, and with -t the table, and where a test case's edges form no
+    tree, the error that ends the run there. The model, which reads the
+    same bytes, must agree with the reference, unless not modelled."""
     want, stop = reference.expected(cases, slow_below)
+    rows, _ = reference.expected(cases, table=True)
     status, err = 0, None
     if stop is not None:
         status, err = 1, (r"^tarvik: tarvik\.in: test case %d: the edges do not form a tree$"
                           % stop)
     data = layout(rng, cases, plain)
     problems = harness.contract(harness.run(tarvik, data), status, want, err)
+    problems += ["-t: " + p for p in
+                 harness.contract(harness.run(tarvik, data, args=["-t"]), status, rows, err)]
     if modelled:
         problems += ["model: " + p for p in harness.contract(model.outcome(data), status, want, err)]
+        problems += ["model -t: " + p for p in
+                     harness.contract(model.outcome(data, table=True), status, rows, err)]
     return [(name, problems)] if problems else []
 
 

@@ -8,7 +8,8 @@ Usage: docs.py TARVIK SOURCE_DIR
   after its command, is what tarvik writes on example/tarvik.in; and the
   output it shows for the input written by hand, piped in by printf, is
   what tarvik writes on that input, and so is the one that the README of
-  the release archives, archive/README.md, shows.
+  the release archives, archive/README.md, shows. The use of -t with awk
+  in README.md prints what it shows, awk reading tarvik -t on the example.
 - Every relative link of README.md, CONTRIBUTING.md and PACKAGING.md names
   a file or folder of the source; archive/README.md, which goes into the
   archives without the rest of the source, has none.
@@ -16,6 +17,8 @@ Usage: docs.py TARVIK SOURCE_DIR
 
 import os
 import re
+import shlex
+import subprocess
 import sys
 
 import harness
@@ -23,6 +26,7 @@ import harness
 DOCUMENTS = ["README.md", "CONTRIBUTING.md", "PACKAGING.md"]
 RUN = "(cd example && ../build/release/tarvik)"
 PIPED = re.compile(r"^printf '([^']*)' \| (?:build/release|\.)/tarvik -$", re.M)
+TABLE = re.compile(r"^\(cd example && \.\./build/release/tarvik -t \| (awk .*)\)$", re.M)
 LINK = re.compile(r"\]\(([^)\s]+)\)")
 
 
@@ -45,6 +49,17 @@ def main():
         problems = harness.contract(harness.run(tarvik, example), 0, shown)
         if problems:
             failures.append(("Quick start output", problems))
+    table = TABLE.search(readme)
+    shown = table and shown_output(readme, table.end())
+    if not shown:
+        failures.append(("the table through awk", ["no tarvik -t piped into awk with its output"]))
+    else:
+        rows = harness.run(tarvik, example, args=["-t"])
+        awk = subprocess.run(shlex.split(table.group(1)), input=rows.out, stdout=subprocess.PIPE)
+        if rows.status != 0 or awk.returncode != 0 or awk.stdout != shown:
+            failures.append(("the table through awk", [
+                f"tarvik -t status {rows.status}, awk status {awk.returncode} and output "
+                f"{awk.stdout!r}, want {shown!r}"]))
     with open(os.path.join(source, "archive", "README.md"), encoding="utf-8") as f:
         archived = f.read()
     for name, text in (("input by hand", readme), ("the archives' input by hand", archived)):
@@ -71,7 +86,7 @@ def main():
             path = os.path.join(source, target.split("#")[0])
             if not os.path.exists(path):
                 failures.append((f"{name}: link {target}", ["names no file of the source"]))
-    harness.report(failures, 4 + links)
+    harness.report(failures, 5 + links)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,10 @@
 what tarvik must print, exit with and say on stderr for the bytes of a
 tarvik.in.
 
-run(data, name) gives (status, stdout, stderr line or None) for the input
-named name in the error lines. It reads numbers
-by the documented rules, stops at the first error with the documented
-message, and takes the cut sums from the reference.
+run(data, name, table) gives (status, stdout, stderr line or None) for the
+input named name in the error lines, with the output of -t where table is
+true. It reads numbers by the documented rules, stops at the first error
+with the documented message, and takes the cut sums from the reference.
 """
 
 import re
@@ -68,17 +68,19 @@ def _tree(n, edges):
     return parts == 1
 
 
-def run(data, name="tarvik.in"):
+def run(data, name="tarvik.in", table=False):
     out = []
     numbers = _Numbers(data, name)
     try:
         cases = numbers.next("input ends before the test-case count")
         if cases < 0:
             raise _Error(f"{name}: test-case count {cases} is negative")
-        out.append(b"sfsdsdf")
+        if not table:
+            out.append(b"sfsdsdf")
         for k in range(1, cases + 1):
             n = numbers.next("input ends before test case %d", k)
-            out.append(b"%d" % n)
+            if not table:
+                out.append(b"%d" % n)
             if n > LIMIT:
                 raise _Error(f"{name}: test case {k}: {n} vertices exceed the limit of {LIMIT}")
             edges = []
@@ -93,19 +95,22 @@ def run(data, name="tarvik.in"):
                 edges.append((x, y))
             # A loop is two records of its vertex, and counts twice.
             if not reference.is_path_shaped(n, edges):
+                if table:
+                    out.append(b"%d\t-" % n)
                 continue
             if n >= 2 and not _tree(n, edges):
                 raise _Error(f"{name}: test case {k}: the edges do not form a tree")
-            out.append(b"%d" % reference.cut_sum_by_order(n, edges))
+            value = reference.cut_sum_by_order(n, edges)
+            out.append(b"%d\t%d" % (n, value) if table else b"%d" % value)
     except _Error as e:
         return 1, b"".join(line + b"\n" for line in out), "tarvik: " + str(e)
     return 0, b"".join(line + b"\n" for line in out), None
 
 
-def outcome(data, name="tarvik.in"):
+def outcome(data, name="tarvik.in", table=False):
     """The model's run on data as the harness records one: stderr in bytes.
-    name is the input's name in the error lines."""
-    status, out, err = run(data, name)
+    name is the input's name in the error lines; table asks for -t."""
+    status, out, err = run(data, name, table)
     return harness.Run(status, out, (err + "\n").encode() if err else b"")
 
 

@@ -106,32 +106,39 @@ def cut_sum_by_order(n, edges):
     return cut_sum(path_order(n, edges)) if n >= 2 else 0
 
 
-def expected(cases, slow_below=0):
+def expected(cases, slow_below=0, table=False):
     """The program's stdout for a list of (n, edges) test cases, and the
     number, counted from 1, of the test case at which it stops with an
     error, or None. It stops where no vertex lies on three edges, but the
     n - 1 edges of n >= 2 vertices form no tree, as they do not connect
-    them all: the output then ends with that test case's count line.
+    them all: the output then ends with that test case's count line, or,
+    with table, the output of -t, with the line of the test case before.
 
     Cases with n below slow_below also go through the slow reference,
     which must agree with the fast one.
     """
-    lines = [b"sfsdsdf"]
+    lines = [] if table else [b"sfsdsdf"]
+
+    def output():
+        return b"".join(line + b"\n" for line in lines)
     for k, (n, edges) in enumerate(cases, 1):
-        lines.append(b"%d" % n)
+        if not table:
+            lines.append(b"%d" % n)
         if not is_path_shaped(n, edges):
+            if table:
+                lines.append(b"%d\t-" % n)
             continue
         value = 0
         if n >= 2:
             order = path_order(n, edges)
             if len(order) != n:
-                return b"\n".join(lines) + b"\n", k
+                return output(), k
             value = cut_sum(order)
         if n < slow_below:
             slow = cut_sum_by_centres(n, edges)
             assert slow == value, (n, edges, slow, value)
-        lines.append(b"%d" % value)
-    return b"\n".join(lines) + b"\n", None
+        lines.append(b"%d\t%d" % (n, value) if table else b"%d" % value)
+    return output(), None
 
 
 def expected_output(cases):
