@@ -1,12 +1,11 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """Writes the files of the release set, the same bytes wherever and by
-whomever they are made, and never over or in place of a file that no
-build of the set made.
+whomever they are made, into a folder that holds nothing else.
 
-Usage: archive.py pack OUT TOP EPOCH MADE SUMS NAME=MODE=PATH...
-       archive.py deb OUT EPOCH MADE SUMS CONTROL NAME=MODE=PATH...
-       archive.py sums OUT MADE FILE...
+Usage: archive.py pack OUT TOP EPOCH NAME=MODE=PATH...
+       archive.py deb OUT EPOCH CONTROL NAME=MODE=PATH...
+       archive.py publish FOLDER STAGED FILE...
 
 pack writes the archive OUT, a .tar.gz or a .zip by its name, holding one
 folder TOP with each member NAME, read from PATH, of mode MODE (octal):
@@ -16,18 +15,15 @@ with no extra field. deb writes the .deb OUT by dpkg-deb: the fields of
 the file CONTROL with Installed-Size added, the md5sums, and each file
 NAME (its path when installed, such as usr/bin/tarvik) of mode MODE, read
 from PATH and gzip'd first where NAME ends in .gz; every file and folder
-owned by root and dated EPOCH, the folders of mode 0755. SUMS is the set
-folder's SHA256SUMS, as an earlier build left it. sums writes OUT, a
-SHA256SUMS of the FILEs in its folder, in the format of sha256sum -c, and
-removes the files that an earlier build wrote there and this one makes
-no more.
+owned by root and dated EPOCH, the folders of mode 0755. Both write into
+the build's own folder.
 
-MADE is a folder of the build's own that records what it wrote: each
-written file leaves its SHA-256 there, under its name. A file in the way
-is the set's when it holds the bytes to be written, when MADE records its
-bytes, or when the folder's SHA256SUMS, as a build of the set writes it,
-lists them; it is replaced or, made no more, removed. Any other file is
-left as it is: one in the way stops the step with a line that names it.
+publish puts the FILEs of the folder STAGED, with a SHA256SUMS over them
+in the format of sha256sum -c, into FOLDER as the set. FOLDER may be
+missing, empty, or hold a whole earlier set: its SHA256SUMS, as a build of
+the set writes it, and just the files that it lists, with those bytes.
+That set is then replaced whole. Anything else in FOLDER stops the step
+with a line that names it, and nothing there is touched.
 """
 
 import gzip
@@ -58,67 +54,60 @@ def content(path):
         return f.read()
 
 
-def listed(sums):
-    """{name: SHA-256} of the SHA256SUMS at path sums, when every line of it
-    is one that a build of the set writes; {} otherwise."""
-    data = content(sums)
-    try:
-        lines = data.decode("ascii").splitlines() if data else []
-    except UnicodeDecodeError:
-        return {}
-    found = [SUM.match(line) for line in lines]
-    return {m.group(2): m.group(1) for m in found} if all(found) else {}
-
-
-def recorded(made, name):
-    data = content(os.path.join(made, name + ".sha256"))
-    return data.decode("ascii").strip() if data else None
-
-
-def written(path, made, sums):
-    """The SHA-256s of the bytes that a build of the set is known to have
-    written to path."""
-    name = os.path.basename(path)
-    known = {recorded(made, name), listed(sums).get(name)}
-    if name == "SHA256SUMS" and listed(path):
-        known.add(sha256(content(path)))
-    return known - {None}
-
-
-def write(out, data, made, sums):
-    """Writes data to out, unless a file there is not the set's."""
-    if os.path.lexists(out):
-        there = content(out)
-        if there is None or (there != data and sha256(there) not in written(out, made, sums)):
-            sys.exit(f"archive.py: {out} is in the way: no build of the set wrote it, and it "
-                     "differs from what this build writes; move it away and build again")
-    os.makedirs(made, exist_ok=True)
+def write(out, data):
+    """Writes data to out, under a name no other file has, then renamed
+    into place."""
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    # Written under a name no other file has, then renamed into place.
     fd, part = tempfile.mkstemp(prefix=".", suffix=".part", dir=os.path.dirname(out))
     with os.fdopen(fd, "wb") as f:
         f.write(data)
     os.chmod(part, 0o644)
     os.replace(part, out)
-    with open(os.path.join(made, os.path.basename(out) + ".sha256"), "w", encoding="ascii") as r:
-        r.write(sha256(data) + "\n")
 
 
-def prune(folder, made, sums, keep):
-    """Removes from folder the archives that a build of the set wrote and
-    that are not in keep; what differs from what was written stays."""
-    names = set(listed(sums))
-    if os.path.isdir(made):
-        names |= {f.removesuffix(".sha256") for f in os.listdir(made) if f.endswith(".sha256")}
-    for name in sorted(names - set(keep) - {"SHA256SUMS"}):
-        path = os.path.join(folder, name)
-        there = content(path)
-        if there is not None and sha256(there) in written(path, made, sums):
-            os.remove(path)
-            print(f"archive.py: removed {path}, which this set no longer holds")
-        record = os.path.join(made, name + ".sha256")
-        if os.path.exists(record):
-            os.remove(record)
+def earlier(folder):
+    """The names of the whole earlier set in folder, SHA256SUMS last; exits
+    naming the first thing in the way where folder holds anything else."""
+    if not os.path.lexists(folder):
+        return []
+    there = sorted(os.listdir(folder))
+    if not there:
+        return []
+    data = content(os.path.join(folder, "SHA256SUMS"))
+    try:
+        found = [SUM.match(line) for line in data.decode("ascii").splitlines()] if data else []
+    except UnicodeDecodeError:
+        found = []
+    sums = {m.group(2): m.group(1) for m in found if m} if found and all(found) else {}
+    for name in there:
+        if name == "SHA256SUMS" and sums:
+            continue
+        data = content(os.path.join(folder, name))
+        if name not in sums or data is None or sha256(data) != sums[name]:
+            sys.exit(f"archive.py: {os.path.join(folder, name)} is in the way: it is no file of "
+                     "a whole earlier set; move it away and build again")
+    missing = sorted(set(sums) - set(there))
+    if missing:
+        sys.exit(f"archive.py: {folder} holds a set without {missing[0]}; move the set away "
+                 "and build again")
+    return sorted(sums) + ["SHA256SUMS"]
+
+
+def publish(folder, staged, names):
+    old = earlier(folder)
+    files = {}
+    for name in names:
+        with open(os.path.join(staged, name), "rb") as f:
+            files[name] = f.read()
+    sums = "".join(f"{sha256(files[name])}  {name}\n" for name in names).encode("ascii")
+    for name in old:
+        os.remove(os.path.join(folder, name))
+    for name in names:
+        write(os.path.join(folder, name), files[name])
+    # Written last: a set whose SHA256SUMS is there is whole.
+    write(os.path.join(folder, "SHA256SUMS"), sums)
+    if old:
+        print(f"archive.py: replaced the set of {len(old) - 1} files in {folder}")
 
 
 def members(args):
@@ -212,24 +201,17 @@ def deb(epoch, control, files):
 def main():
     what, out = sys.argv[1], sys.argv[2]
     if what == "pack":
-        top, epoch, made, sums = sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6]
-        files = members(sys.argv[7:])
-        data = zip_file(top, epoch, files) if out.endswith(".zip") else tar_gz(top, epoch, files)
-        write(out, data, made, sums)
+        top, epoch = sys.argv[3], int(sys.argv[4])
+        files = members(sys.argv[5:])
+        write(out, zip_file(top, epoch, files) if out.endswith(".zip") else
+              tar_gz(top, epoch, files))
     elif what == "deb":
-        epoch, made, sums = int(sys.argv[3]), sys.argv[4], sys.argv[5]
-        with open(sys.argv[6], encoding="utf-8") as f:
+        epoch = int(sys.argv[3])
+        with open(sys.argv[4], encoding="utf-8") as f:
             control = f.read()
-        write(out, deb(epoch, control, members(sys.argv[7:])), made, sums)
-    elif what == "sums":
-        made, names = sys.argv[3], sys.argv[4:]
-        folder = os.path.dirname(out)
-        lines = []
-        for name in names:
-            with open(os.path.join(folder, name), "rb") as f:
-                lines.append(f"{sha256(f.read())}  {name}\n")
-        prune(folder, made, out, names)
-        write(out, "".join(lines).encode("ascii"), made, out)
+        write(out, deb(epoch, control, members(sys.argv[5:])))
+    elif what == "publish":
+        publish(out, sys.argv[3], sys.argv[4:])
     else:
         sys.exit(f"archive.py: unknown step {what}")
 

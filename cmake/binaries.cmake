@@ -29,19 +29,28 @@ set(TARVIK_MAINTAINER "The tarvik authors <tarvik@example.org>"
 set(TARVIK_ARCHES "" CACHE STRING
     "Architectures of cmake/arches.txt, and windows, to make the set for, separated by blanks; empty for all")
 set(out "${TARVIK_BINARIES_DIR}")
-set(made "${PROJECT_BINARY_DIR}/made")
+# The files of the set are made here, then put into the set's folder
+# whole, by cmake/archive.py publish.
+set(staged "${PROJECT_BINARY_DIR}/staged")
 tarvik_arches(arches)
 set(windows ON)
 if(TARVIK_ARCHES)
   string(REGEX REPLACE "[ \t]+" ";" wanted "${TARVIK_ARCHES}")
+  set(seen "")
+  foreach(arch IN LISTS wanted)
+    if(arch IN_LIST seen)
+      message(FATAL_ERROR "TARVIK_ARCHES names '${arch}' twice")
+    endif()
+    list(APPEND seen ${arch})
+    if(NOT arch STREQUAL "windows")
+      tarvik_arch(${arch} triplet qemu)  # stops on a name that is not in the list
+    endif()
+  endforeach()
   set(windows OFF)
   if("windows" IN_LIST wanted)
     set(windows ON)
     list(REMOVE_ITEM wanted windows)
   endif()
-  foreach(arch IN LISTS wanted)
-    tarvik_arch(${arch} triplet qemu)  # stops on a name that is not in the list
-  endforeach()
   set(arches ${wanted})
 endif()
 
@@ -150,8 +159,7 @@ function(tarvik_archive name archive toolchain link built members)
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
   add_custom_command(OUTPUT ${archive}
-    COMMAND ${pack} pack ${archive} ${top} ${epoch} ${made} ${out}/SHA256SUMS
-            ${built}=755=${stage}/bin/${built} ${members}
+    COMMAND ${pack} pack ${archive} ${top} ${epoch} ${built}=755=${stage}/bin/${built} ${members}
     DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${stage}/bin/${built}
     COMMENT "Packing ${archive}" VERBATIM)
   set(archives ${archives} ${archive} PARENT_SCOPE)
@@ -174,7 +182,7 @@ foreach(arch IN LISTS arches)
   # compiler's version, which no run needs.
   set(tarvik_trim COMMAND ${tool_${triplet}-objcopy} --remove-section=.comment
                   ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik)
-  tarvik_archive(${arch} ${out}/${archive}.tar.gz cross.cmake ${link} tarvik
+  tarvik_archive(${arch} ${staged}/${archive}.tar.gz cross.cmake ${link} tarvik
                  "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
                  -DTARVIK_ARCH=${arch})
   set(tarvik_trim "")
@@ -183,7 +191,7 @@ foreach(arch IN LISTS arches)
   # static PIE needs no library, and so it takes it for a shared library
   # that lacks them.
   tarvik_arch(${arch} triplet qemu debarch)
-  set(deb ${out}/tarvik_${PROJECT_VERSION}_${debarch}.deb)
+  set(deb ${staged}/tarvik_${PROJECT_VERSION}_${debarch}.deb)
   set(control ${debian}/control-${debarch})
   set(overrides ${debian}/overrides-${debarch})
   set(why "# Static on purpose, so that the one upstream .deb of an architecture
@@ -210,7 +218,7 @@ Description: ${PROJECT_DESCRIPTION}
  2^32, and prints that cut sum.
 ")
   add_custom_command(OUTPUT ${deb}
-    COMMAND ${pack} deb ${deb} ${epoch} ${made} ${out}/SHA256SUMS ${control}
+    COMMAND ${pack} deb ${deb} ${epoch} ${control}
             usr/bin/tarvik=755=${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${deb_members}
             usr/share/lintian/overrides/tarvik=644=${overrides}
     DEPENDS ${arch} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${control} ${overrides}
@@ -227,7 +235,7 @@ if(windows)
   add_custom_command(OUTPUT ${html}
     COMMAND ${tool_mandoc} -Thtml ${PROJECT_SOURCE_DIR}/man/tarvik.1 > ${html}
     DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
-  set(zip ${out}/tarvik-${PROJECT_VERSION}-windows-x86_64.zip)
+  set(zip ${staged}/tarvik-${PROJECT_VERSION}-windows-x86_64.zip)
   tarvik_archive(windows ${zip} windows.cmake -static tarvik.exe
                  "tarvik.html=644=${html};${docs}")
   add_custom_command(OUTPUT ${zip} APPEND DEPENDS ${html})
@@ -242,8 +250,9 @@ foreach(archive IN LISTS archives)
   list(APPEND names ${name})
 endforeach()
 add_custom_command(OUTPUT ${out}/SHA256SUMS
-  COMMAND ${pack} sums ${out}/SHA256SUMS ${made} ${names}
-  DEPENDS ${archives} COMMENT "Writing ${out}/SHA256SUMS" VERBATIM)
+  COMMAND ${pack} publish ${out} ${staged} ${names}
+  DEPENDS ${archives} ${PROJECT_SOURCE_DIR}/cmake/archive.py
+  COMMENT "Putting the set into ${out}" VERBATIM)
 add_custom_target(set ALL DEPENDS ${out}/SHA256SUMS)
 
 if(BUILD_TESTING)

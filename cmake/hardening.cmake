@@ -6,7 +6,8 @@
 # or cmake/reproducible.cmake, in CMAKE_PROJECT_INCLUDE; a build without it
 # gets the builder's flags alone, and no test of its hardening. Each option goes in only where the compiler or linker takes it:
 # stack protector strong, stack clash protection, control-flow protection
-# (x86), _FORTIFY_SOURCE in the build types that optimise, RELRO and
+# (x86), _FORTIFY_SOURCE in the build types that optimise unless the
+# builder's flags define or undefine it themselves, RELRO and
 # binding now, and PIE. A link given -static or -static-pie by the builder
 # gets no -pie, which would undo them; its code is still position
 # independent, as -static-pie needs.
@@ -49,6 +50,7 @@ endif()
 
 # Fortify needs optimisation, or the compiler warns. Under AddressSanitizer
 # the checked variants of the string functions would bypass its own checks.
-if(NOT TARVIK_SANITIZE)
+# A level in the builder's flags is the builder's choice.
+if(NOT TARVIK_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-[DU] *_FORTIFY_SOURCE")
   add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
 endif()

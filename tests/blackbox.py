@@ -114,6 +114,8 @@ BAD_INPUT = [
     ("label 0", b"1\n2\n0 1\n", B + b"2\n", r"test case 1, edge 1: label 0 "),
     ("negative label", b"1\n2\n1 -2\n", B + b"2\n", r"test case 1, edge 1: label -2 "),
     ("negative first label", b"1\n2\n-1 2\n", B + b"2\n", r"test case 1, edge 1: label -1 "),
+    ("both labels outside, the first named", b"1\n2\n3 4\n", B + b"2\n",
+     r"test case 1, edge 1: label 3 is outside 1\.\.2$"),
     ("label of N", b"1\n2\n1 299995\n", B + b"2\n", r"edge 1: label 299995 "),
     ("label 2^31 - 1", b"1\n2\n2147483647 1\n", B + b"2\n", r"edge 1: label 2147483647 "),
     ("label error in a later test case", b"2\n2\n1 2\n3\n1 2\n2 7\n", B + b"2\n3\n3\n",
@@ -413,6 +415,13 @@ ARGUMENTS = [
     ("bytes that form no character", [b"a\xe0\x82\x85b\xed\xa0\x80c\xf4\x90\x80\x80d"
                                       b"\xf0\x80\x82\x85e\xc2y\xc1\x85"], 1, b"",
      "^tarvik: a\ufffd\\?\\?b\ufffd\ufffd\\?c\ufffd\\?\\?\\?d\ufffd\\?\\?\\?e\ufffdy\ufffd\\?: "),
+    # A lead byte, then a byte just outside the range that may follow it:
+    # below and above the continuation bytes, and the ends of the narrower
+    # ranges after E0, ED, F0 and F4. That byte shows as it would alone.
+    ("a lead byte, then one just outside its range",
+     [b"a\xc3\x7fb\xc3\xc0c\xe0\x9f\x80d\xed\xa0\x80e\xf0\x8f\x80\x80f\xf4\x90\x80\x80g"], 1, b"",
+     "^tarvik: " + re.escape(b"a\xc3?b\xc3\xc0c\xe0??d\xed\xa0?e\xf0???f\xf4???g".decode(
+         "utf-8", "replace")) + ": " + harness.reason(errno.ENOENT) + "$"),
     ("long option", ["-" + "x" * 300], 2, b"", r"^tarvik: unknown option '-x{63}\.\.\.'" + SEE),
     ("long file name", ["y" * 300], 1, b"", r"^tarvik: y{128}\.\.\.: "),
     # A cut falls before a UTF-8 character that it would split, and where

@@ -12,8 +12,10 @@ fail with EIO once its first K bytes are read. A number that touches byte
 K is then unfinished, so the run must end as the model ends on the input
 cut before that number: its stdout, then "tarvik.in: Input/output error"
 where the model finds the input ended; and status 0 where the numbers
-before byte K are all the run needs. A PRELOAD of "-" means it could not
-be built here, and the group is skipped.
+before byte K are all the run needs. With no fault, every read asks for
+the 64 KiB of the program's buffer, as the preload's log of the reads
+shows. A PRELOAD of "-" means it could not be built here, and the group
+is skipped.
 
 close: the same preload makes the close of standard output fail with EIO
 after every write has succeeded, at the end of a run and after
@@ -119,7 +121,29 @@ def read_faults(tarvik, preload):
         problems = harness.breaches(r) or model.differences(r, expected(data, k))
         if problems:
             failures.append((name, problems))
-    harness.report(failures, len(cases))
+    problems = blocks(tarvik, env, big)
+    if problems:
+        failures.append(("the input read in blocks of 64 KiB", problems))
+    harness.report(failures, len(cases) + 1)
+
+
+def blocks(tarvik, env, data):
+    """Problems of the reads of data, with no fault: each must ask for the
+    64 KiB of the program's buffer, as many as the input takes, and one
+    more at most, which finds its end."""
+    with tempfile.TemporaryDirectory(prefix="tarvik-reads-") as folder:
+        log = os.path.join(folder, "reads")
+        r = harness.run(tarvik, data, env=dict(env, TARVIK_READFAULT_AT=str(1 << 62),
+                                               TARVIK_READLOG=log))
+        with open(log, encoding="ascii") as f:
+            asked = [int(line) for line in f]
+    problems = model.differences(r, model.outcome(data))
+    least = -(-len(data) // 65536)
+    if any(k != 65536 for k in asked) or not least <= len(asked) <= least + 1:
+        shown = asked if len(asked) <= 8 else asked[:4] + ["..."] + asked[-2:]
+        problems.append(f"{len(asked)} reads of {len(data)} bytes, asking for {shown}; "
+                        f"want {least} or {least + 1}, each of 65536")
+    return problems
 
 
 COPIES = 15

@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 #
 # The tests of what the program does, on any machine it is built for, and
-# the one place where the suite decides what it skips: ctest shows no
-# reason for a skip, so each is said when CMake configures the tests, in a
-# line "-- tarvik: test NAME is skipped: REASON" or, for a part of a test,
-# "-- tarvik: test NAME skips PART: REASON".
+# the one place where the suite decides what it skips. A test left out is
+# registered all the same, as one that ctest reports skipped, and its
+# reason is its output, said too when CMake configures the tests, in a
+# line "-- tarvik: test NAME is skipped: REASON". A part of a test left out
+# is said in a line "-- tarvik: test NAME skips PART: REASON".
 find_package(Python3 COMPONENTS Interpreter)
 
 # The facilities of this machine that some cases need, probed once by
@@ -41,11 +42,25 @@ if(NOT TARVIK_HAVE_ARG)
   set(TARVIK_HAVE_ARG -)
 endif()
 
-# tarvik_skip(NAME REASON...): several reasons are said in one line, "; "
-# between them.
+# tarvik_skip(NAME REASON...): the test NAME is left out by design, for
+# something that the build or the platform lacks; several reasons are
+# said in one line, "; " between them.
 function(tarvik_skip name)
   list(JOIN ARGN "; " reason)
   message(STATUS "tarvik: test ${name} is skipped: ${reason}")
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+endfunction()
+
+# tarvik_lacks(NAME REASON...): the test NAME is left out for a tool that
+# this machine lacks. Where the environment has CI=true, as in .ci/run,
+# which installs every tool, the test fails instead.
+function(tarvik_lacks name)
+  list(JOIN ARGN "; " reason)
+  message(STATUS "tarvik: test ${name} is skipped: ${reason}")
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DREASON=${reason}"
+                                -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lacks.cmake)
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
 endfunction()
 
 function(tarvik_skip_part name reason)

@@ -8,7 +8,9 @@
 // lets the program read the first K bytes of descriptor 0 and makes every
 // read(2) on it after them fail with EIO. A read that would pass byte K is
 // cut short there, so the fault falls on an exact byte, whatever the size
-// of stdio's buffer. With TARVIK_CLOSEFAULT=1, close(2) of descriptor 1
+// of stdio's buffer. With TARVIK_READLOG=PATH as well, each read(2) of
+// descriptor 0 writes the count of bytes it asks for, as a line, to the
+// file PATH. With TARVIK_CLOSEFAULT=1, close(2) of descriptor 1
 // fails with EIO and leaves it open, as a close on NFS may fail after
 // every write has succeeded.
 //
@@ -28,6 +30,8 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -46,6 +50,19 @@ namespace {
 
 unsigned long at;      // bytes of descriptor 0 that may be read
 unsigned long handed;  // bytes of descriptor 0 read so far
+int logfd = -1;        // where each read's count goes, -1 for nowhere
+
+// Writes v and a line end to logfd, as a signal handler may: by write(2).
+void record(unsigned long v) {
+  char text[24];
+  char *p = text + sizeof text;
+  *--p = '\n';
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  (void)!write(logfd, p, static_cast<size_t>(text + sizeof text - p));
+}
 
 // The registers of the trapped context that hold the system call's
 // arguments 0..2 and, on return, its result.
@@ -75,6 +92,7 @@ void trapped(int, siginfo_t *info, void *context) {
   int saved = errno;
   auto *buf = reinterpret_cast<void *>(reg(uc, 1));
   auto want = static_cast<unsigned long>(reg(uc, 2));
+  if (logfd >= 0) record(want);
   long got = -EIO;
   if (handed < at) {
     iovec v{buf, want < at - handed ? want : at - handed};
@@ -94,6 +112,8 @@ void trapped(int, siginfo_t *info, void *context) {
   const char *c = std::getenv("TARVIK_CLOSEFAULT");
   if (k == nullptr && c == nullptr) return;
   if (k != nullptr) at = std::strtoul(k, nullptr, 10);
+  const char *l = std::getenv("TARVIK_READLOG");
+  if (l != nullptr) logfd = open(l, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   // A descriptor that no call names, where a fault is not asked for.
   constexpr unsigned none = 0xffffffffU;
   unsigned readfd = k != nullptr ? 0 : none;
