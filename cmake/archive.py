@@ -4,7 +4,7 @@
 whomever they are made, into a folder that holds nothing else.
 
 Usage: archive.py pack OUT TOP EPOCH NAME=MODE=PATH...
-       archive.py deb OUT EPOCH CONTROL NAME=MODE=PATH...
+       archive.py deb OUT EPOCH CONTROL BUILT_USING NAME=MODE=PATH...
        archive.py publish FOLDER STAGED FILE...
 
 pack writes the archive OUT, a .tar.gz or a .zip by its name, holding one
@@ -12,7 +12,8 @@ folder TOP with each member NAME, read from PATH, of mode MODE (octal):
 members in name order, owner and group 0 with no names, every time EPOCH
 (seconds since 1970), gzip with no name or time in its header, the .zip
 with no extra field. deb writes the .deb OUT by dpkg-deb: the fields of
-the file CONTROL with Installed-Size added, the md5sums, and each file
+the file CONTROL with Built-Using, the line of the file BUILT_USING, and
+Installed-Size added, the md5sums, and each file
 NAME (its path when installed, such as usr/bin/tarvik) of mode MODE, read
 from PATH and gzip'd first where NAME ends in .gz; every file and folder
 owned by root and dated EPOCH, the folders of mode 0755. Both write into
@@ -158,7 +159,7 @@ def zip_file(top, epoch, files):
     return packed.getvalue()
 
 
-def deb(epoch, control, files):
+def deb(epoch, control, built_using, files):
     """The bytes of a .deb of files, a list of (path, mode, bytes), with the
     fields of control (text) and the Installed-Size that dpkg counts: KiB
     rounded up, a file at a time, and one for each folder."""
@@ -171,9 +172,9 @@ def deb(epoch, control, files):
             parts = name.split("/")[:-1]
             folders |= {os.path.join(root, *parts[:i]) for i in range(len(parts) + 1)}
         size = sum(-(-len(data) // 1024) for _, _, data in files) + len(folders) - 2
-        # Installed-Size goes before the Description, which ends the fields.
-        fields = control.rstrip("\n").replace("\nDescription:",
-                                              f"\nInstalled-Size: {size}\nDescription:", 1)
+        # These go before the Description, which ends the fields.
+        fields = control.rstrip("\n").replace(
+            "\nDescription:", f"\nBuilt-Using: {built_using}\nInstalled-Size: {size}\nDescription:", 1)
         sums = "".join(f"{hashlib.md5(data, usedforsecurity=False).hexdigest()}  {name}\n"
                        for name, _, data in files)
         meta = [("DEBIAN/control", 0o644, (fields + "\n").encode()),
@@ -209,7 +210,9 @@ def main():
         epoch = int(sys.argv[3])
         with open(sys.argv[4], encoding="utf-8") as f:
             control = f.read()
-        write(out, deb(epoch, control, members(sys.argv[5:])))
+        with open(sys.argv[5], encoding="ascii") as f:
+            built_using = f.read().strip()
+        write(out, deb(epoch, control, built_using, members(sys.argv[6:])))
     elif what == "publish":
         publish(out, sys.argv[3], sys.argv[4:])
     else:

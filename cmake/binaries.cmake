@@ -5,19 +5,20 @@
 # program: for each architecture of arches.txt (or of TARVIK_ARCHES) a
 # static, hardened, stripped tarvik, built by Debian's cross compiler with
 # warnings as errors in a folder of its own, and packed with its manual
-# page, LICENSE, README.md and CHANGELOG.md into
-# tarvik-VERSION-linux-ARCH.tar.gz, and with the manual page and Debian's
-# copyright and changelog into the .deb tarvik_VERSION_DEBARCH.deb; the
-# same for Windows on x86-64 by mingw-w64, with the manual in HTML, into
+# page, LICENSE, README.md, CHANGELOG.md and the notice of the code linked
+# into it into tarvik-VERSION-linux-ARCH.tar.gz, and with the manual page
+# and Debian's copyright and changelog into the .deb
+# tarvik_VERSION_DEBARCH.deb where Debian builds the architecture; the same
+# for Windows on x86-64 by mingw-w64, with the manual in HTML, into
 # tarvik-VERSION-windows-x86_64.zip, where TARVIK_ARCHES is empty or names
-# windows; and SHA256SUMS over them all. The programs are built with
+# windows; the source tarball; and SHA256SUMS over them all. The programs are built with
 # the project's flags only, whatever the environment or the superbuild's
 # cache says, and the archives are dated by the commit (cmake/epoch.cmake),
 # so the set is the same to the byte wherever it is made. ctest then
 # unpacks the archives, runs the program's tests on every program in them,
 # natively where this machine can and elsewhere under qemu-user, reads
-# every .deb as a user takes it, and checks the set and the hardening of
-# its programs.
+# every .deb as a user takes it, compares each link with its notice, and
+# checks the set and the hardening of its programs.
 include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/arches.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
@@ -106,38 +107,70 @@ set(docs README.md=644=${PROJECT_SOURCE_DIR}/archive/README.md
          LICENSE=644=${PROJECT_SOURCE_DIR}/LICENSE)
 set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
 
-# What every .deb holds beside the program, and its control file but for
-# the architecture and the Installed-Size that cmake/archive.py adds.
+# What every .deb holds beside the program and its copyright file, and its
+# control file but for the architecture, Built-Using and the Installed-Size
+# that cmake/archive.py adds.
 set(debian ${PROJECT_BINARY_DIR}/debian)
-add_custom_command(OUTPUT ${debian}/copyright ${debian}/changelog
+add_custom_command(OUTPUT ${debian}/changelog
   COMMAND ${CMAKE_COMMAND} -E make_directory ${debian}
-  COMMAND ${CMAKE_COMMAND} -DNAME=tarvik "-DMAINTAINER=${TARVIK_MAINTAINER}"
-          -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
-          -DOUT=${debian} -P ${CMAKE_CURRENT_LIST_DIR}/docs.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
-          ${CMAKE_CURRENT_LIST_DIR}/docs.cmake
-  COMMENT "Writing Debian's copyright and changelog" VERBATIM)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/changelog.py
+          ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${tarvik_version} ${epoch} ${TARVIK_MAINTAINER}
+          ${debian}/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/changelog.py
+  COMMENT "Writing Debian's changelog" VERBATIM)
 set(deb_members
     usr/share/man/man1/tarvik.1.gz=644=${PROJECT_SOURCE_DIR}/man/tarvik.1
-    usr/share/doc/tarvik/copyright=644=${debian}/copyright
     usr/share/doc/tarvik/changelog.gz=644=${debian}/changelog)
 
-# tarvik_archive(NAME ARCHIVE TOOLCHAIN LINK BUILT MEMBERS [CMAKE_ARGS...]):
-# the build NAME of the release set, by TOOLCHAIN, with the hardening and
-# the folder maps of cmake/reproducible.cmake and the linker flags LINK,
-# whose program BUILT, stripped by its install, goes with the MEMBERS (a
-# list of NAME=MODE=PATH) into ARCHIVE, a file of the set. The build folder
-# keeps the program before the strip, whose symbols show its hardening.
-# The configure step runs without the environment's flags. tarvik_trim,
-# where set, is one more command after the install's.
+# The source tarball of this tree, which the set holds beside the programs
+# that were built from it: made by git archive, as the target dist makes
+# it, in a checkout; from an unpacked tarball, that tarball, named by
+# TARVIK_SOURCE_TARBALL.
+set(TARVIK_SOURCE_TARBALL "" CACHE FILEPATH
+    "The source tarball that this source was unpacked from, for the set outside a checkout")
+set(tarball tarvik-${tarvik_version}.tar.gz)
+find_package(Git QUIET)
+if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND Git_FOUND)
+  add_custom_command(OUTPUT ${staged}/${tarball}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}
+    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
+            --prefix=tarvik-${tarvik_version}/ -o ${staged}/${tarball} HEAD
+    DEPENDS ${PROJECT_SOURCE_DIR}/.git/HEAD COMMENT "Writing ${tarball} from HEAD" VERBATIM)
+elseif(TARVIK_SOURCE_TARBALL)
+  get_filename_component(given ${TARVIK_SOURCE_TARBALL} NAME)
+  if(NOT given STREQUAL tarball)
+    message(FATAL_ERROR "tarvik: TARVIK_SOURCE_TARBALL names ${given}, not ${tarball}")
+  endif()
+  add_custom_command(OUTPUT ${staged}/${tarball}
+    COMMAND ${CMAKE_COMMAND} -E copy ${TARVIK_SOURCE_TARBALL} ${staged}/${tarball}
+    DEPENDS ${TARVIK_SOURCE_TARBALL} COMMENT "Taking ${tarball}" VERBATIM)
+else()
+  message(FATAL_ERROR "tarvik: the release set holds its source tarball, which git archive "
+                      "makes in a checkout; outside one, name it by TARVIK_SOURCE_TARBALL")
+endif()
+
+# tarvik_archive(NAME ARCHIVE TOOLCHAIN LINK BUILT MEMBERS TITLE COMPONENTS
+# [CMAKE_ARGS...]): the build NAME of the release set, by TOOLCHAIN, with
+# the hardening and the folder maps of cmake/reproducible.cmake and the
+# linker flags LINK, whose program BUILT, stripped by its install, goes
+# with the MEMBERS (a list of NAME=MODE=PATH) and the notice of the
+# COMPONENTS (a list) that its link holds, made by cmake/notice.py from the
+# link's map under the TITLE, into ARCHIVE, a file of the set. The build
+# folder keeps the program before the strip, whose symbols show its
+# hardening, its map, and in notice/ the notice, licences, Debian
+# copyright file and Built-Using. The configure step runs without the
+# environment's flags. tarvik_trim, where set, is one more command after
+# the install's.
 set(archives "")
 if(CMAKE_GENERATOR MATCHES "Make")
   set(build_program $(MAKE) tarvik)  # in make's jobserver, no -j1 warning
 else()
   set(build_program ${CMAKE_COMMAND} --build <BINARY_DIR> --target tarvik)
 endif()
-function(tarvik_archive name archive toolchain link built members)
+function(tarvik_archive name archive toolchain link built members title components)
   set(stage ${PROJECT_BINARY_DIR}/${name}/stage)
+  set(map ${PROJECT_BINARY_DIR}/${name}/tarvik.map)
+  set(notice ${PROJECT_BINARY_DIR}/${name}/notice)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
@@ -147,20 +180,43 @@ function(tarvik_archive name archive toolchain link built members)
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
       -DCMAKE_PROJECT_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/reproducible.cmake
       -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
-      -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3 -DCMAKE_EXE_LINKER_FLAGS=${link}
+      -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3
+      "-DCMAKE_EXE_LINKER_FLAGS=${link} -Wl,-Map=${map}"
     BUILD_COMMAND ${build_program}
-    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built} ${stage}/bin/${built}
+    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built} ${stage}/bin/${built} ${map}
     # strip writes the time of day into a Windows program's header, where
     # SOURCE_DATE_EPOCH does not name one: 0, as the linker leaves it.
     INSTALL_COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
                     ${CMAKE_COMMAND} --install <BINARY_DIR> --strip --prefix ${stage}
                     ${tarvik_trim}
     BUILD_ALWAYS ON)
+  set(texts "")
+  foreach(component IN LISTS components)
+    list(APPEND texts ${notice}/licenses/${component}.copyright)
+    if(component STREQUAL "glibc")
+      list(APPEND texts ${notice}/licenses/LGPL-2.1)
+    elseif(component STREQUAL "gcc")
+      list(APPEND texts ${notice}/licenses/GPL-3)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES texts)
+  add_custom_command(OUTPUT ${notice}/NOTICE ${notice}/copyright ${notice}/built-using ${texts}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py ${map} ${title}
+            ${tarball} ${PROJECT_SOURCE_DIR}/LICENSE ${notice} ${components}
+    DEPENDS ${name} ${map} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
+    COMMENT "Writing the notice of ${name}" VERBATIM)
+  set(notices NOTICE=644=${notice}/NOTICE)
+  foreach(text IN LISTS texts)
+    get_filename_component(base ${text} NAME)
+    list(APPEND notices licenses/${base}=644=${text})
+  endforeach()
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
   add_custom_command(OUTPUT ${archive}
     COMMAND ${pack} pack ${archive} ${top} ${epoch} ${built}=755=${stage}/bin/${built} ${members}
+            ${notices}
     DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${stage}/bin/${built}
+            ${notice}/NOTICE ${texts}
     COMMENT "Packing ${archive}" VERBATIM)
   set(archives ${archives} ${archive} PARENT_SCOPE)
 endfunction()
@@ -177,21 +233,28 @@ foreach(arch IN LISTS arches)
   else()
     set(link -static)
   endif()
-  set(archive tarvik-${PROJECT_VERSION}-linux-${arch})
+  set(archive tarvik-${tarvik_version}-linux-${arch})
   # strip keeps .comment, where the compiler and the start files name the
   # compiler's version, which no run needs.
   set(tarvik_trim COMMAND ${tool_${triplet}-objcopy} --remove-section=.comment
                   ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik)
   tarvik_archive(${arch} ${staged}/${archive}.tar.gz cross.cmake ${link} tarvik
                  "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
+                 "tarvik ${tarvik_version} for Linux on ${arch}" "glibc;gcc"
                  -DTARVIK_ARCH=${arch})
   set(tarvik_trim "")
-  # The .deb of the same program; static, it depends on nothing. lintian
-  # is told why, in the one tag by which it sees a static program: a
-  # static PIE needs no library, and so it takes it for a shared library
-  # that lacks them.
+  list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
+       ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
+  # The .deb of the same program, where a Debian release or port builds the
+  # architecture; static, it depends on nothing, and Built-Using names the
+  # sources of the libraries linked into it. lintian is told why, in the
+  # one tag by which it sees a static program: a static PIE needs no
+  # library, and so it takes it for a shared library that lacks them.
   tarvik_arch(${arch} triplet qemu debarch)
-  set(deb ${staged}/tarvik_${PROJECT_VERSION}_${debarch}.deb)
+  if(debarch STREQUAL "-")
+    continue()
+  endif()
+  set(deb ${staged}/tarvik_${tarvik_version}_${debarch}.deb)
   set(control ${debian}/control-${debarch})
   set(overrides ${debian}/overrides-${debarch})
   set(why "# Static on purpose, so that the one upstream .deb of an architecture
@@ -206,11 +269,12 @@ foreach(arch IN LISTS arches)
   endif()
   file(GENERATE OUTPUT ${overrides} CONTENT "${why}\ntarvik: ${tag} [usr/bin/tarvik]\n")
   file(GENERATE OUTPUT ${control} CONTENT "Package: tarvik
-Version: ${PROJECT_VERSION}
+Version: ${tarvik_version}
 Architecture: ${debarch}
 Maintainer: ${TARVIK_MAINTAINER}
 Section: utils
 Priority: optional
+Multi-Arch: foreign
 Description: ${PROJECT_DESCRIPTION}
  tarvik reads test cases of trees from a file or standard input. For
  every tree that is a simple path it adds up, over the ways of cutting
@@ -218,16 +282,16 @@ Description: ${PROJECT_DESCRIPTION}
  2^32, and prints that cut sum.
 ")
   add_custom_command(OUTPUT ${deb}
-    COMMAND ${pack} deb ${deb} ${epoch} ${control}
+    COMMAND ${pack} deb ${deb} ${epoch} ${control} ${PROJECT_BINARY_DIR}/${arch}/notice/built-using
             usr/bin/tarvik=755=${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${deb_members}
+            usr/share/doc/tarvik/copyright=644=${PROJECT_BINARY_DIR}/${arch}/notice/copyright
             usr/share/lintian/overrides/tarvik=644=${overrides}
     DEPENDS ${arch} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${control} ${overrides}
-            ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${debian}/copyright
+            ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${PROJECT_BINARY_DIR}/${arch}/notice/copyright
+            ${PROJECT_BINARY_DIR}/${arch}/notice/built-using
             ${debian}/changelog ${PROJECT_SOURCE_DIR}/man/tarvik.1
     COMMENT "Packing ${deb}" VERBATIM)
   list(APPEND archives ${deb})
-  list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
-       ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
 endforeach()
 if(windows)
   # The Windows user has no man: the page goes along as HTML.
@@ -235,15 +299,17 @@ if(windows)
   add_custom_command(OUTPUT ${html}
     COMMAND ${tool_mandoc} -Thtml ${PROJECT_SOURCE_DIR}/man/tarvik.1 > ${html}
     DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
-  set(zip ${staged}/tarvik-${PROJECT_VERSION}-windows-x86_64.zip)
+  set(zip ${staged}/tarvik-${tarvik_version}-windows-x86_64.zip)
   tarvik_archive(windows ${zip} windows.cmake -static tarvik.exe
-                 "tarvik.html=644=${html};${docs}")
+                 "tarvik.html=644=${html};${docs}"
+                 "tarvik ${tarvik_version} for Windows on x86-64" "mingw-w64;gcc")
   add_custom_command(OUTPUT ${zip} APPEND DEPENDS ${html})
   list(APPEND hardening windows ${tool_x86_64-w64-mingw32-objdump}
-       ${PROJECT_BINARY_DIR}/unpacked/tarvik-${PROJECT_VERSION}-windows-x86_64/tarvik.exe
+       ${PROJECT_BINARY_DIR}/unpacked/tarvik-${tarvik_version}-windows-x86_64/tarvik.exe
        ${PROJECT_BINARY_DIR}/windows/tarvik.exe)
 endif()
 
+list(APPEND archives ${staged}/${tarball})
 set(names "")
 foreach(archive IN LISTS archives)
   get_filename_component(name ${archive} NAME)
@@ -271,20 +337,30 @@ if(BUILD_TESTING)
     tarvik_arch(${arch} triplet qemu debarch)
     string(REGEX REPLACE "-.*" "" processor "${triplet}")
     set(tarvik_emulator qemu-${qemu})
-    tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${PROJECT_VERSION}-linux-${arch}/tarvik
-                         ${PROJECT_VERSION} Linux ${processor})
-    if(lintian STREQUAL "-")
-      tarvik_skip_part(${arch}/deb "lintian: ${lintian_MISSING}")
+    tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${tarvik_version}-linux-${arch}/tarvik
+                         ${tarvik_version} Linux ${processor})
+    if(debarch STREQUAL "-")
+      tarvik_skip(${arch}/deb "no Debian release or port builds ${arch}, and the set has no .deb for it")
+      set(deb -)
+    else()
+      if(lintian STREQUAL "-")
+        tarvik_skip_part(${arch}/deb "lintian: ${lintian_MISSING}")
+      endif()
+      set(deb ${out}/tarvik_${tarvik_version}_${debarch}.deb)
+      tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz
+                  ${debarch} ${tarvik_version} ${epoch} ${lintian})
     endif()
-    tarvik_test(${arch}/deb deb.py ${out}/tarvik_${PROJECT_VERSION}_${debarch}.deb
-                ${out}/tarvik-${PROJECT_VERSION}-linux-${arch}.tar.gz ${debarch}
-                ${PROJECT_VERSION} ${epoch} ${lintian})
+    tarvik_test(${arch}/notice notice.py ${PROJECT_BINARY_DIR}/${arch}/tarvik.map
+                ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb})
   endforeach()
   if(windows)
     set(tarvik_emulator wine)
     tarvik_program_tests(windows/
-                         ${unpacked}/tarvik-${PROJECT_VERSION}-windows-x86_64/tarvik.exe
-                         ${PROJECT_VERSION} Windows x86_64)
+                         ${unpacked}/tarvik-${tarvik_version}-windows-x86_64/tarvik.exe
+                         ${tarvik_version} Windows x86_64)
+    set(tarvik_emulator "")
+    tarvik_test(windows/notice notice.py ${PROJECT_BINARY_DIR}/windows/tarvik.map
+                ${unpacked}/tarvik-${tarvik_version}-windows-x86_64 -)
   endif()
   set(tarvik_emulator "")
   tarvik_test(set binaries.py check ${out} ${epoch} ${names})

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
-"""The release set: an archive and a .deb for each architecture, and the
-checksums.
+"""The release set: an archive and a .deb for each architecture, the
+source tarball, and the checksums.
 
 Usage: binaries.py unpack DIR DEST ARCHIVE...
        binaries.py check DIR EPOCH ARCHIVE...
@@ -13,10 +13,13 @@ check: SHA256SUMS in DIR lists exactly the ARCHIVEs with their SHA-256,
 in the format of sha256sum -c; other files in DIR are not the set's
 business. Each archive holds one folder named as the archive, with
 exactly its members: on Linux tarvik (mode 755), tarvik.1, LICENSE,
-README.md and CHANGELOG.md (644); on Windows tarvik.exe, tarvik.html,
-LICENSE, README.md and CHANGELOG.md. Every member is owned by 0/0 with no
+README.md, CHANGELOG.md, NOTICE and in licenses/ the copyright files of
+glibc and GCC, LGPL-2.1 and GPL-3 (644); on Windows tarvik.exe,
+tarvik.html and the same documents, with mingw-w64's copyright file in
+place of glibc's and no LGPL-2.1. Every member is owned by 0/0 with no
 names and dated EPOCH; the .zip has no extra fields, and the gzip header
-no name or time. readelf finds every Linux program statically linked: no
+no name or time. The source tarball, tarvik-VERSION.tar.gz, holds the
+source under tarvik-VERSION/. readelf finds every Linux program statically linked: no
 program interpreter and no shared library needed. Each has RELRO; one
 with a dynamic section, a static PIE, binds now; none holds debug
 information or a symbol table. The Windows program imports only DLLs of
@@ -35,9 +38,14 @@ import zipfile
 
 import harness
 
-DOCS = {"LICENSE": 0o644, "README.md": 0o644, "CHANGELOG.md": 0o644}
-LINUX = dict(DOCS, **{"tarvik": 0o755, "tarvik.1": 0o644})
-WINDOWS = dict(DOCS, **{"tarvik.exe": 0o755, "tarvik.html": 0o644})
+DOCS = {"LICENSE": 0o644, "README.md": 0o644, "CHANGELOG.md": 0o644, "NOTICE": 0o644,
+        "licenses/gcc.copyright": 0o644, "licenses/GPL-3": 0o644}
+LINUX = dict(DOCS, **{"tarvik": 0o755, "tarvik.1": 0o644, "licenses/glibc.copyright": 0o644,
+                      "licenses/LGPL-2.1": 0o644})
+WINDOWS = dict(DOCS, **{"tarvik.exe": 0o755, "tarvik.html": 0o644,
+                        "licenses/mingw-w64.copyright": 0o644})
+# The source tarball's name, tarvik-VERSION.tar.gz, beside the programs'.
+SOURCE = re.compile(r"tarvik-[^-]+\.tar\.gz")
 
 
 def top(name):
@@ -47,8 +55,7 @@ def top(name):
 def unpack(folder, dest, names):
     shutil.rmtree(dest, ignore_errors=True)
     os.makedirs(dest)
-    names = [n for n in names if not n.endswith(".deb")]
-    names = [n for n in names if not n.endswith(".deb")]
+    names = [n for n in names if not n.endswith(".deb") and not SOURCE.fullmatch(n)]
     for name in names:
         path = os.path.join(folder, name)
         if name.endswith(".zip"):
@@ -185,6 +192,11 @@ def check(folder, epoch, names):
         windows = name.endswith(".zip")
         if not os.path.exists(path):
             problems = ["missing"]
+        elif SOURCE.fullmatch(name):
+            with tarfile.open(path) as t:
+                held = t.getnames()
+            want = top(name) + "/CMakeLists.txt"
+            problems = [] if want in held else [f"holds no {want}"]
         elif windows:
             problems = zip_problems(path, WINDOWS, epoch) or program_problems(path, True)
         else:

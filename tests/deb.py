@@ -5,7 +5,8 @@
 Usage: deb.py DEB ARCHIVE DEBARCH VERSION EPOCH LINTIAN
 
 - dpkg-deb reads its fields: Package, Version, Architecture DEBARCH, a
-  Maintainer, Installed-Size, Section, Priority and a Description, and no
+  Maintainer, Installed-Size, Section, Priority, Multi-Arch foreign,
+  Built-Using (which notice.py reads) and a Description, and no
   dependency of any kind;
 - and its files: exactly the program, the compressed manual page, Debian's
   copyright and changelog and the lintian overrides, with their folders;
@@ -46,14 +47,15 @@ def fields(deb, debarch, version):
             name, _, value = line.partition(":")
             got[name] = value.strip()
     want = {"Package": "tarvik", "Version": version, "Architecture": debarch,
-            "Section": "utils", "Priority": "optional"}
+            "Section": "utils", "Priority": "optional", "Multi-Arch": "foreign"}
     problems = [f"{k}: {got.get(k)!r}, want {v!r}" for k, v in want.items() if got.get(k) != v]
     if not got.get("Installed-Size", "").isdigit():
         problems.append(f"Installed-Size: {got.get('Installed-Size')!r}")
-    for name in ("Maintainer", "Description"):
+    for name in ("Maintainer", "Description", "Built-Using"):
         if not got.get(name):
             problems.append(f"no {name}")
-    extra = sorted(set(got) - set(want) - {"Installed-Size", "Maintainer", "Description"})
+    extra = sorted(set(got) - set(want) - {"Installed-Size", "Maintainer", "Description",
+                                           "Built-Using"})
     return problems + ([f"more fields: {extra}"] if extra else [])
 
 

@@ -1,0 +1,103 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2027 The tarvik authors
+"""A checkout's version holds to its history.
+
+Usage: version.py SOURCE_DIR GIT
+
+The version of a tree is that of cmake/version.cmake, or, before that file,
+of project() in CMakeLists.txt. The commit that makes a release is the
+oldest that claims it.
+
+- A tree that claims a release, a version without "+dev", is the tree of
+  the commit that made it: it differs from that commit in no tracked file.
+- A version "R+dev" follows the newest release R of the history, and
+  sorts after it for dpkg, where dpkg is present.
+- The release headings of CHANGELOG.md, "## VERSION (YYYY-MM-DD HH:MM:SS
+  UTC)", newest first, are the releases of the history with the times of
+  the commits that made them. A "+dev" tree heads them with
+  "## Unreleased"; the tree of a release has none.
+"""
+
+import datetime
+import re
+import shutil
+import subprocess
+import sys
+
+import harness
+
+GIT = "git"
+SOURCE = "."
+HEADING = re.compile(r"^## (\S+) \((.*)\)$|^## Unreleased$", re.M)
+
+
+def git(*args, check=True):
+    p = subprocess.run([GIT, "-C", SOURCE, *args], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, check=check)
+    return p.stdout.decode() if p.returncode == 0 else None
+
+
+def claimed(text_of):
+    """The version that a tree claims, given text_of(path), the text of one
+    of its files or None."""
+    script = text_of("cmake/version.cmake")
+    if script is not None:
+        release = re.search(r"^set\(tarvik_release (\S+)\)$", script, re.M).group(1)
+        version = re.search(r'^set\(tarvik_version "(.*)"\)$', script, re.M).group(1)
+        return version.replace("${tarvik_release}", release)
+    return re.search(r"^project\(tarvik VERSION (\S+)", text_of("CMakeLists.txt"), re.M).group(1)
+
+
+def stamp(seconds):
+    return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).strftime(
+        "%Y-%m-%d %H:%M:%S UTC")
+
+
+def main():
+    global GIT, SOURCE
+    SOURCE, GIT = sys.argv[1:3]
+    with open(f"{SOURCE}/CHANGELOG.md", encoding="utf-8") as f:
+        changelog = f.read()
+
+    def here(path):
+        try:
+            with open(f"{SOURCE}/{path}", encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+    version = claimed(here)
+    # The releases of the history, oldest first: (version, commit, time).
+    releases = []
+    for line in git("log", "--reverse", "--first-parent", "--format=%H %ct").splitlines():
+        commit, seconds = line.split()
+        v = claimed(lambda path, c=commit: git("show", f"{c}:{path}", check=False))
+        if not v.endswith("+dev") and all(v != r[0] for r in releases):
+            releases.append((v, commit, int(seconds)))
+    problems = []
+    print(f"version {version}; releases " + ", ".join(f"{v} at {c[:7]}" for v, c, _ in releases))
+    if version.endswith("+dev"):
+        base = version.removesuffix("+dev")
+        if not releases or base != releases[-1][0]:
+            problems.append(f"version {version} does not follow the newest release, "
+                            f"{releases[-1][0] if releases else 'none'}")
+        dpkg = shutil.which("dpkg")
+        if dpkg and subprocess.run([dpkg, "--compare-versions", version, "gt", base]).returncode:
+            problems.append(f"dpkg sorts {version} before {base}")
+    else:
+        made = next((c for v, c, _ in releases if v == version), None)
+        changed = git("diff", "--name-only", made, "--").split() if made else []
+        if changed:
+            problems.append(f"the tree claims release {version} but differs from {made[:7]}, "
+                            f"the commit that made it, in {', '.join(changed)}; move the version "
+                            f"to {version}+dev first")
+    headings = [(m.group(1) or "Unreleased", m.group(2)) for m in HEADING.finditer(changelog)]
+    want = [(v, stamp(t)) for v, _, t in reversed(releases)]
+    if version.endswith("+dev"):
+        want.insert(0, ("Unreleased", None))
+    if headings != want:
+        problems.append(f"CHANGELOG.md's headings {headings}, want {want}")
+    harness.report([("the version and its history", problems)] if problems else [], 1)
+
+
+if __name__ == "__main__":
+    main()
