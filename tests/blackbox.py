@@ -300,6 +300,9 @@ def output_errors(tarvik, have, user):
             ("full disk on a large output", harness.run(
                 tarvik, b"100000 " + b"1 " * 100000, stdout="/dev/full"),
              1, None, r"cannot write output"),
+            ("full disk on a large table, then the input ends", harness.run(
+                tarvik, b"100000 " + b"1 " * 30000, stdout="/dev/full", args=["-t"]),
+             1, None, r"^tarvik: cannot write output: " + harness.reason(errno.ENOSPC) + "$"),
             # Past the first 64 KiB the output fails while the run goes on;
             # the error is the output's, not the input's end that comes later.
             # Into a file the output goes in blocks: the lines before a
