@@ -7,7 +7,7 @@
 # dpkg as for a user. tests/version.py holds a checkout to this rule. Run
 # as cmake -P version.cmake, it prints the version.
 set(tarvik_release 1.5.0)
-set(tarvik_version "${tarvik_release}")
+set(tarvik_version "${tarvik_release}+dev")
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${tarvik_version}")
 endif()
