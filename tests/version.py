@@ -10,8 +10,9 @@ oldest that claims it.
 
 - A tree that claims a release, a version without "+dev", is the tree of
   the commit that made it: it differs from that commit in no tracked file.
-- A version "R+dev" follows the newest release R of the history, and
-  sorts after it for dpkg, where dpkg is present.
+- A version "R+dev" follows the newest release R of the history, sorts
+  after it for dpkg, where dpkg is present, and its commit is later than
+  R's, as the changelog entry that it dates must be.
 - The release headings of CHANGELOG.md, "## VERSION (YYYY-MM-DD HH:MM:SS
   UTC)", newest first, are the releases of the history with the times of
   the commits that made them. A "+dev" tree heads them with
@@ -80,6 +81,11 @@ def main():
         if not releases or base != releases[-1][0]:
             problems.append(f"version {version} does not follow the newest release, "
                             f"{releases[-1][0] if releases else 'none'}")
+        head = int(git("log", "-1", "--format=%ct"))
+        if releases and head <= releases[-1][2]:
+            problems.append(f"the commit of this tree, at {stamp(head)}, is no later than "
+                            f"release {base}'s, at {stamp(releases[-1][2])}, which a changelog "
+                            "entry of this version cannot follow")
         dpkg = shutil.which("dpkg")
         if dpkg and subprocess.run([dpkg, "--compare-versions", version, "gt", base]).returncode:
             problems.append(f"dpkg sorts {version} before {base}")
