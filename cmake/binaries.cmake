@@ -131,11 +131,15 @@ set(TARVIK_SOURCE_TARBALL "" CACHE FILEPATH
 set(tarball tarvik-${tarvik_version}.tar.gz)
 find_package(Git QUIET)
 if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND Git_FOUND)
-  add_custom_command(OUTPUT ${staged}/${tarball}
+  # Made anew by every build, since a commit moves HEAD where no file that
+  # a build could depend on says so; put in place only where it differs.
+  add_custom_target(source
     COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}
     COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
-            --prefix=tarvik-${tarvik_version}/ -o ${staged}/${tarball} HEAD
-    DEPENDS ${PROJECT_SOURCE_DIR}/.git/HEAD COMMENT "Writing ${tarball} from HEAD" VERBATIM)
+            --prefix=tarvik-${tarvik_version}/ -o ${PROJECT_BINARY_DIR}/${tarball} HEAD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_BINARY_DIR}/${tarball}
+            ${staged}/${tarball}
+    BYPRODUCTS ${staged}/${tarball} COMMENT "Writing ${tarball} from HEAD" VERBATIM)
 elseif(TARVIK_SOURCE_TARBALL)
   get_filename_component(given ${TARVIK_SOURCE_TARBALL} NAME)
   if(NOT given STREQUAL tarball)
@@ -157,8 +161,8 @@ endif()
 # COMPONENTS (a list) that its link holds, made by cmake/notice.py from the
 # link's map under the TITLE, into ARCHIVE, a file of the set. The build
 # folder keeps the program before the strip, whose symbols show its
-# hardening, its map, and in notice/ the notice, licences, Debian
-# copyright file and Built-Using. The configure step runs without the
+# hardening, its map, and in notice/ the notice and the licences. The
+# configure step runs without the
 # environment's flags. tarvik_trim, where set, is one more command after
 # the install's.
 set(archives "")
@@ -190,26 +194,21 @@ function(tarvik_archive name archive toolchain link built members title componen
                     ${CMAKE_COMMAND} --install <BINARY_DIR> --strip --prefix ${stage}
                     ${tarvik_trim}
     BUILD_ALWAYS ON)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
+                          texts ${components}
+                  OUTPUT_VARIABLE bases OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" bases "${bases}")
   set(texts "")
-  foreach(component IN LISTS components)
-    list(APPEND texts ${notice}/licenses/${component}.copyright)
-    if(component STREQUAL "glibc")
-      list(APPEND texts ${notice}/licenses/LGPL-2.1)
-    elseif(component STREQUAL "gcc")
-      list(APPEND texts ${notice}/licenses/GPL-3)
-    endif()
+  set(notices NOTICE=644=${notice}/NOTICE)
+  foreach(base IN LISTS bases)
+    list(APPEND texts ${notice}/licenses/${base})
+    list(APPEND notices licenses/${base}=644=${notice}/licenses/${base})
   endforeach()
-  list(REMOVE_DUPLICATES texts)
-  add_custom_command(OUTPUT ${notice}/NOTICE ${notice}/copyright ${notice}/built-using ${texts}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py ${map} ${title}
-            ${tarball} ${PROJECT_SOURCE_DIR}/LICENSE ${notice} ${components}
+  add_custom_command(OUTPUT ${notice}/NOTICE ${texts}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py notice ${map}
+            ${title} ${tarball} ${notice} ${components}
     DEPENDS ${name} ${map} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
     COMMENT "Writing the notice of ${name}" VERBATIM)
-  set(notices NOTICE=644=${notice}/NOTICE)
-  foreach(text IN LISTS texts)
-    get_filename_component(base ${text} NAME)
-    list(APPEND notices licenses/${base}=644=${text})
-  endforeach()
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
   add_custom_command(OUTPUT ${archive}
@@ -268,6 +267,14 @@ foreach(arch IN LISTS arches)
     set(tag statically-linked-binary)
   endif()
   file(GENERATE OUTPUT ${overrides} CONTENT "${why}\ntarvik: ${tag} [usr/bin/tarvik]\n")
+  set(notice ${PROJECT_BINARY_DIR}/${arch}/notice)
+  add_custom_command(OUTPUT ${notice}/copyright ${notice}/built-using
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/notice.py debian
+            ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${tarball} ${PROJECT_SOURCE_DIR}/LICENSE
+            ${notice} glibc gcc
+    DEPENDS ${arch} ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${CMAKE_CURRENT_LIST_DIR}/notice.py
+            ${PROJECT_SOURCE_DIR}/LICENSE
+    COMMENT "Writing Debian's copyright file and Built-Using of ${arch}" VERBATIM)
   file(GENERATE OUTPUT ${control} CONTENT "Package: tarvik
 Version: ${tarvik_version}
 Architecture: ${debarch}
@@ -282,14 +289,13 @@ Description: ${PROJECT_DESCRIPTION}
  2^32, and prints that cut sum.
 ")
   add_custom_command(OUTPUT ${deb}
-    COMMAND ${pack} deb ${deb} ${epoch} ${control} ${PROJECT_BINARY_DIR}/${arch}/notice/built-using
+    COMMAND ${pack} deb ${deb} ${epoch} ${control} ${notice}/built-using
             usr/bin/tarvik=755=${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${deb_members}
-            usr/share/doc/tarvik/copyright=644=${PROJECT_BINARY_DIR}/${arch}/notice/copyright
+            usr/share/doc/tarvik/copyright=644=${notice}/copyright
             usr/share/lintian/overrides/tarvik=644=${overrides}
     DEPENDS ${arch} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${control} ${overrides}
-            ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${PROJECT_BINARY_DIR}/${arch}/notice/copyright
-            ${PROJECT_BINARY_DIR}/${arch}/notice/built-using
-            ${debian}/changelog ${PROJECT_SOURCE_DIR}/man/tarvik.1
+            ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${notice}/copyright
+            ${notice}/built-using ${debian}/changelog ${PROJECT_SOURCE_DIR}/man/tarvik.1
     COMMENT "Packing ${deb}" VERBATIM)
   list(APPEND archives ${deb})
 endforeach()
@@ -320,6 +326,9 @@ add_custom_command(OUTPUT ${out}/SHA256SUMS
   DEPENDS ${archives} ${PROJECT_SOURCE_DIR}/cmake/archive.py
   COMMENT "Putting the set into ${out}" VERBATIM)
 add_custom_target(set ALL DEPENDS ${out}/SHA256SUMS)
+if(TARGET source)
+  add_dependencies(set source)
+endif()
 
 if(BUILD_TESTING)
   enable_testing()
@@ -358,7 +367,6 @@ if(BUILD_TESTING)
     tarvik_program_tests(windows/
                          ${unpacked}/tarvik-${tarvik_version}-windows-x86_64/tarvik.exe
                          ${tarvik_version} Windows x86_64)
-    set(tarvik_emulator "")
     tarvik_test(windows/notice notice.py ${PROJECT_BINARY_DIR}/windows/tarvik.map
                 ${unpacked}/tarvik-${tarvik_version}-windows-x86_64 -)
   endif()
