@@ -339,12 +339,15 @@ void dfs(int u) {
   }
   // Both walks have taken the same number of steps. They must meet: in the
   // middle vertex when n is odd, across the middle edge when it is even.
+  // Across an edge, u is the vertex the walk from bot placed last exactly
+  // when the path has n vertices, and then v is p as well: both walks run
+  // along the one path, so one comparison tells.
   bool met;
   if (lo == hi) {
     a[lo] = u;
     met = u == v;
   } else {
-    met = u == q && v == p;
+    met = u == q;
   }
   m = met ? m + n : lo - 1;
 }

@@ -5,6 +5,7 @@ fail at once into one stderr.
 
 Usage: faults.py TARVIK read PRELOAD
        faults.py TARVIK close PRELOAD VERSION
+       faults.py TARVIK writes PRELOAD HAVE
        faults.py TARVIK shared_stderr
 
 read: the preload built from readfault.cpp makes every read of tarvik.in
@@ -14,13 +15,17 @@ cut before that number: its stdout, then "tarvik.in: Input/output error"
 where the model finds the input ended; and status 0 where the numbers
 before byte K are all the run needs. With no fault, every read asks for
 the 64 KiB of the program's buffer, as the preload's log of the reads
-shows. A PRELOAD of "-" means it could not be built here, and the group
-is skipped.
+shows.
 
 close: the same preload makes the close of standard output fail with EIO
 after every write has succeeded, at the end of a run and after
 --version: status 1, "cannot write output" with the reason, and all the
 output kept.
+
+writes: with the same preload's log, the output of a large input must go
+out in writes of the 64 KiB of the program's buffer, and, where HAVE
+holds "full", a write to a full disk must be reported while standard
+output is still open: a C library may drop an error from the close.
 
 shared_stderr: 15 runs at once, several rounds, write their errors into
 one pipe, as under xargs -P: every line must be exactly one of the
@@ -38,7 +43,6 @@ import differential
 import harness
 import model
 
-SKIP = 77
 EIO = b"tarvik: tarvik.in: %s\n" % os.strerror(errno.EIO).encode()
 
 
@@ -65,13 +69,6 @@ def boundary_input():
     base = differential.layout(rng, [(30000, differential.random_path(rng, 30000))])
     i = max(i for i in range(1, 65537) if digit(base[i - 1]) and not digit(base[i]))
     return b" " * (65536 - i) + base
-
-
-def skipped(preload):
-    """Why the group read is skipped here: a list of at most one reason."""
-    if preload == "-":
-        return ["the read-fault preload is built on Linux for x86-64 and AArch64 only"]
-    return []
 
 
 def preloaded(preload):
@@ -133,10 +130,8 @@ def blocks(tarvik, env, data):
     more at most, which finds its end."""
     with tempfile.TemporaryDirectory(prefix="tarvik-reads-") as folder:
         log = os.path.join(folder, "reads")
-        r = harness.run(tarvik, data, env=dict(env, TARVIK_READFAULT_AT=str(1 << 62),
-                                               TARVIK_READLOG=log))
-        with open(log, encoding="ascii") as f:
-            asked = [int(line) for line in f]
+        r = harness.run(tarvik, data, env=dict(env, TARVIK_LOG=log))
+        asked = [int(call[1]) for call in logged(log) if call[0] == "read"]
     problems = model.differences(r, model.outcome(data))
     least = -(-len(data) // 65536)
     if any(k != 65536 for k in asked) or not least <= len(asked) <= least + 1:
@@ -144,6 +139,53 @@ def blocks(tarvik, env, data):
         problems.append(f"{len(asked)} reads of {len(data)} bytes, asking for {shown}; "
                         f"want {least} or {least + 1}, each of 65536")
     return problems
+
+
+def logged(log):
+    """The calls of the preload's log: a list of its lines' words."""
+    with open(log, encoding="ascii") as f:
+        return [line.split() for line in f]
+
+
+def writes(tarvik, preload, have):
+    """The output goes out in blocks of the program's buffer, and a write
+    that fails is reported while standard output is still open."""
+    env = preloaded(preload)
+    failures = []
+    checked = 0
+    # 150000 test cases of two vertices: 900 KB of output, many times the
+    # buffer, from an input of its size.
+    big = b"150000\n" + b"2\n1 2\n" * 150000
+    cases = [("default output", big, []), ("table", big, ["-t"])]
+    with tempfile.TemporaryDirectory(prefix="tarvik-writes-") as folder:
+        log = os.path.join(folder, "calls")
+        for name, data, args in cases:
+            checked += 1
+            r = harness.run(tarvik, data, args=args, env=dict(env, TARVIK_LOG=log))
+            m = model.outcome(data, table=bool(args))
+            sizes = [int(call[2]) for call in logged(log) if call[:2] == ["write", "1"]]
+            problems = model.differences(r, m)
+            full, rest = divmod(len(m.out), 65536)
+            whole = [65536] * full + ([rest] if rest else [])
+            if sizes != whole:
+                shown = sizes if len(sizes) <= 8 else sizes[:4] + ["..."] + sizes[-2:]
+                problems.append(f"{len(sizes)} writes of {len(m.out)} bytes: {shown}; "
+                                f"want {len(whole)}, each of 65536 but the last")
+            if problems:
+                failures.append((f"{name} in blocks of 64 KiB", problems))
+        if "full" in have:
+            checked += 1
+            example = b"1\n5\n3 1\n1 5\n5 2\n2 4\n"
+            r = harness.run(tarvik, example, stdout="/dev/full", env=dict(env, TARVIK_LOG=log))
+            calls = [" ".join(call[:2]) for call in logged(log) if call[0] != "read"]
+            problems = harness.contract(r, 1, None, r"^tarvik: cannot write output: " +
+                                        harness.reason(errno.ENOSPC) + "$")
+            if "write 2" not in calls or "close 1" in calls[:calls.index("write 2")]:
+                problems.append(f"calls {calls}: want the error written before any close of "
+                                "standard output")
+            if problems:
+                failures.append(("a full disk, told before standard output is closed", problems))
+    harness.report(failures, checked)
 
 
 COPIES = 15
@@ -190,14 +232,12 @@ def shared_stderr(tarvik):
 
 def main():
     tarvik, group = sys.argv[1], sys.argv[2]
-    if group in ("read", "close"):
-        for why in skipped(sys.argv[3]):
-            print(f"SKIP: {why}")
-            sys.exit(SKIP)
     if group == "read":
         read_faults(tarvik, sys.argv[3])
     elif group == "close":
         close_faults(tarvik, sys.argv[3], sys.argv[4])
+    elif group == "writes":
+        writes(tarvik, sys.argv[3], sys.argv[4])
     elif group == "shared_stderr":
         shared_stderr(tarvik)
     else:
