@@ -161,7 +161,10 @@ void format(Line &l, const char *fmt, va_list ap) {
   constexpr size_t pre = sizeof "tarvik: " - 1;
   std::memcpy(l.text, "tarvik: ", pre);
   int k = std::vsnprintf(l.text + pre, sizeof l.text - pre, fmt, ap);
-  l.len = pre + (k < 0 ? 0 : std::min(static_cast<size_t>(k), sizeof l.text - pre - 2));
+  // It fails only for a wide character that does not convert or a length
+  // past INT_MAX, which no message has: no test can take that branch.
+  size_t len = k < 0 ? 0 : static_cast<size_t>(k);  // GCOVR_EXCL_BR_LINE
+  l.len = pre + std::min(len, sizeof l.text - pre - 2);
   l.text[l.len++] = '\n';
 }
 
@@ -212,9 +215,13 @@ void row(bool path) {
   if (k < 0) die("cannot write output: %s", std::strerror(errno));
 }
 
+// The output is flushed and checked before the close: a C library may
+// report only the close's own error there. The error flag tells of a
+// failed write that a printf did not report, as glibc's always does.
 void finish() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
-    die("cannot write output: %s", std::strerror(errno));
+  int failed = std::fflush(stdout);
+  failed |= std::ferror(stdout);
+  if (failed != 0) die("cannot write output: %s", std::strerror(errno));
   shut = true;
   if (std::fclose(stdout) != 0) die("cannot write output: %s", std::strerror(errno));
 }

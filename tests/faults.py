@@ -163,7 +163,11 @@ def writes(tarvik, preload, have):
             checked += 1
             r = harness.run(tarvik, data, args=args, env=dict(env, TARVIK_LOG=log))
             m = model.outcome(data, table=bool(args))
-            sizes = [int(call[2]) for call in logged(log) if call[:2] == ["write", "1"]]
+            # Descriptor 1 may be another file once standard output is
+            # closed, as a coverage build's counts are.
+            calls = logged(log)
+            calls = calls[:calls.index(["close", "1"])] if ["close", "1"] in calls else calls
+            sizes = [int(call[2]) for call in calls if call[:2] == ["write", "1"]]
             problems = model.differences(r, m)
             full, rest = divmod(len(m.out), 65536)
             whole = [65536] * full + ([rest] if rest else [])
