@@ -72,11 +72,15 @@ def boundary_input():
 
 
 def preloaded(preload):
-    """The environment that loads the preload."""
+    """The environment that loads the preload. LD_PRELOAD splits at
+    blanks, so it names the file alone, which the loader then looks for
+    in LD_LIBRARY_PATH, split at colons only."""
     asan = os.environ.get("ASAN_OPTIONS", "")
+    folder, name = os.path.split(os.path.abspath(preload))
+    paths = os.environ.get("LD_LIBRARY_PATH", "")
     # The sanitizer runtime wants to come first among the loaded
     # libraries; the preload does not touch what it checks.
-    return {"LD_PRELOAD": preload,
+    return {"LD_PRELOAD": name, "LD_LIBRARY_PATH": folder + (":" + paths if paths else ""),
             "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
 
 
