@@ -617,9 +617,9 @@ int main(int argc, char **argv) {
 #endif
   bind(argc > 1 ? options(argc, argv) : nullptr);
   std::setvbuf(stdin, ibuf, _IOFBF, sizeof ibuf);
-  // On a terminal, each line shows as it is written, so that a user who
-  // types the test cases sees the lines of each as it ends; elsewhere
-  // the output goes in blocks.
+  // On a terminal, each line shows as soon as it is complete, so that a
+  // user who types the test cases sees each line once its last number is
+  // read; elsewhere the output goes in blocks.
   if (isatty(STDOUT_FILENO) == 0) {
     std::setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
   } else {

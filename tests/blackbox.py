@@ -552,8 +552,8 @@ def asleep(pid):
 
 
 def terminal(tarvik):
-    """Standard output a terminal: each line shows as its test case ends,
-    while the input is still being typed; and a write to a terminal that
+    """Standard output a terminal: each line shows as soon as it is
+    complete, a count line before its edges are typed; and a write to a terminal that
     has gone, before the run or during it, fails as an output error."""
     failures = []
     # (name, arguments, what is typed and what then shows, step by step)
