@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 # Fuzzes tarvik with AFL++ for SECONDS (default 60) on JOBS cores (default
-# 1), then replays every input the campaign kept, its crashes and hangs
-# included, through fuzz/check.py, which holds each run to the model of
-# tests/model.py. Exits non-zero on any crash, breach of what a run must
+# 1), its command line and its input at once, through fuzz/cmdline.cpp,
+# then replays every input the campaign kept, its crashes and hangs
+# included, through fuzz/check.py, which runs tarvik itself and holds each
+# run to the model of tests/model.py. Exits non-zero on any crash, breach of what a run must
 # do, or difference from the model. A hang that AFL++ saves counts only
 # if its replay, with the tests' time limit of 120 s instead of AFL++'s
 # 1 s, hangs too: on a slow or busy machine a sound run can pass 1 s.
@@ -17,6 +18,7 @@ seconds=${1:-60}
 jobs=${2:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 tarvik=$root/build/fuzz/tarvik
+harness=$root/build/fuzz/fuzz/tarvik-fuzz
 work=${TARVIK_FUZZ_WORK:-$root/build/fuzz/campaign}
 
 cmake --preset fuzz >/dev/null
@@ -33,8 +35,8 @@ export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 
-# tarvik reads tarvik.in from its working folder, so each fuzzer writes its
-# inputs there, in a folder of its own. A run may take 1 s at most: inputs
+# The harness writes each input as tarvik.in into its working folder, a
+# folder of its own for each fuzzer. A run may take 1 s at most: inputs
 # are at most 1 MB and the program is linear.
 pids=()
 for ((j = 0; j < jobs; j++)); do
@@ -43,7 +45,7 @@ for ((j = 0; j < jobs; j++)); do
   mkdir -p "$work/run$j"
   (cd "$work/run$j" &&
     exec afl-fuzz "${role[@]}" -i "$work/seeds" -o "$work/out" -x "$root/fuzz/tarvik.dict" \
-      -f tarvik.in -m none -t 1000 -V "$seconds" -- "$tarvik" \
+      -m none -t 1000 -V "$seconds" -- "$harness" @@ \
       >"$work/afl$j.log" 2>&1) &
   pids+=($!)
 done
@@ -64,7 +66,8 @@ echo "fuzz: $seconds s on $jobs cores: $execs executions, $crashes crashes, $han
 mapfile -t kept < <(find "$work"/out/*/{queue,crashes,hangs} -type f -name 'id:*' | sort)
 echo "fuzz: replaying ${#kept[@]} kept inputs against the model"
 replay=0
-python3 "$root/fuzz/check.py" "$tarvik" "${kept[@]}" >"$work/replay.log" || replay=1
+python3 "$root/fuzz/check.py" "$tarvik" "$(cmake -P "$root/cmake/version.cmake")" "${kept[@]}" \
+  >"$work/replay.log" || replay=1
 tail -5 "$work/replay.log"
 if ((hangs > 0 && replay == 0)); then
   echo "fuzz: the $hangs saved hangs ended in time on replay, and are not counted"

@@ -353,14 +353,7 @@ def output_errors(tarvik, have, user):
 
 
 # The whole usage that --help and -h print.
-USAGE = (b"usage: tarvik [-t] [--] [FILE]\n"
-         b"       tarvik -h | --help | --version\n"
-         b"Reads test cases of trees from FILE, from standard input when FILE is -,\n"
-         b"or else from tarvik.in in the working directory, and writes each vertex\n"
-         b"count, and the cut sum of every tree that is a path, to standard output.\n"
-         b"-t, --table writes one line per test case instead: its vertex count, a\n"
-         b"tab, and its cut sum, or - where the tree is no path.\n"
-         b"See tarvik(1).\n")
+USAGE = model.USAGE
 VERSION = None  # stands for "tarvik VERSION\n"
 SEE = "; see 'tarvik --help'$"
 # (name, arguments, status, stdout, stderr pattern), run where there is no

@@ -53,9 +53,11 @@ def command(tarvik):
 
 # The ways a run takes its input: (the input's name in error lines, the
 # arguments). "tarvik.in" is the file of that name, "file" an operand,
-# "stdin" standard input bound to a file, "pipe" standard input a pipe.
+# "stdin" standard input bound to a file, "pipe" standard input a pipe,
+# "both" tarvik.in that is standard input too, with the arguments free.
 WAYS = {"tarvik.in": ("tarvik.in", []), "file": ("case.in", ["case.in"]),
-        "stdin": ("standard input", ["-"]), "pipe": ("standard input", ["-"])}
+        "stdin": ("standard input", ["-"]), "pipe": ("standard input", ["-"]),
+        "both": ("tarvik.in", [])}
 
 
 def reason(code):
@@ -81,10 +83,10 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
     with tempfile.TemporaryDirectory(prefix="tarvik-") as folder:
         stdin, given = subprocess.DEVNULL, None
         if data is not None:
-            path = os.path.join(folder, "tarvik.in" if via == "tarvik.in" else "case.in")
+            path = os.path.join(folder, "tarvik.in" if via in ("tarvik.in", "both") else "case.in")
             with open(path, "wb") as f:
                 f.write(data)
-            if via == "stdin":
+            if via in ("stdin", "both"):
                 stdin = open(path, "rb")
             elif via == "pipe":
                 stdin, given = None, data
@@ -122,7 +124,7 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
         finally:
             if isinstance(stdout, str):
                 sink.close()
-            if via == "stdin" and data is not None:
+            if via in ("stdin", "both") and data is not None:
                 stdin.close()
         return Run(p.returncode, p.stdout or b"", p.stderr or b"")
 

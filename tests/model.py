@@ -8,8 +8,10 @@ run(data, name, table) gives (status, stdout, stderr line or None) for the
 input named name in the error lines, with the output of -t where table is
 true. It reads numbers by the documented rules, stops at the first error
 with the documented message, and takes the cut sums from the reference.
+command(args, ...) gives the run for a whole command line.
 """
 
+import os
 import re
 
 import harness
@@ -105,6 +107,97 @@ def run(data, name="tarvik.in", table=False):
     except _Error as e:
         return 1, b"".join(line + b"\n" for line in out), "tarvik: " + str(e)
     return 0, b"".join(line + b"\n" for line in out), None
+
+
+def _width(b, i):
+    """The length of the well-formed UTF-8 character at b[i], 1 for an
+    ASCII byte, 0 where the bytes form none."""
+    c = b[i]
+    if c < 0x80:
+        return 1
+    n = 2 if 0xC2 <= c <= 0xDF else 3 if 0xE0 <= c <= 0xEF else 4 if 0xF0 <= c <= 0xF4 else 0
+    try:
+        if n and len(b) - i >= n:
+            b[i:i + n].decode("utf-8")
+            return n
+    except UnicodeDecodeError:
+        pass
+    return 0
+
+
+def shown(arg, most=64):
+    """An argument as the error lines show it: its first most bytes, cut
+    before a character that would be split, "..." where it was longer, and
+    each control a '?': a byte below 0x20, DEL, a byte 0x80..0x9F that is
+    no part of a character, and the characters U+0080..U+009F."""
+    out, i = b"", 0
+    while i < len(arg) and i < most:
+        w = _width(arg, i)
+        if i + w > most:
+            break
+        c = arg[i]
+        control = c < 0x20 or c == 0x7F or (w == 0 and c <= 0x9F) or (
+            c == 0xC2 and w == 2 and arg[i + 1] <= 0x9F)
+        w = w or 1
+        out += b"?" if control else arg[i:i + w]
+        i += w
+    return out + (b"..." if i < len(arg) else b"")
+
+
+USAGE = (b"usage: tarvik [-t] [--] [FILE]\n"
+         b"       tarvik -h | --help | --version\n"
+         b"Reads test cases of trees from FILE, from standard input when FILE is -,\n"
+         b"or else from tarvik.in in the working directory, and writes each vertex\n"
+         b"count, and the cut sum of every tree that is a path, to standard output.\n"
+         b"-t, --table writes one line per test case instead: its vertex count, a\n"
+         b"tab, and its cut sum, or - where the tree is no path.\n"
+         b"See tarvik(1).\n")
+ASKS = (b"--help", b"-h", b"--version")
+
+
+def command(args, version, opened):
+    """The model's run of tarvik with the arguments args, a list of bytes:
+    a harness.Run. version is the release that --version prints;
+    opened(name) gives the bytes of the input, None for standard input or
+    tarvik.in, or the file name, or raises OSError as opening or reading
+    it would fail."""
+    def misuse(text):
+        return harness.Run(2, b"", b"tarvik: " + text + b"; see 'tarvik --help'\n")
+
+    got, tab, ended, asked = None, None, False, False
+    for arg in args:
+        option = not ended and arg[:1] == b"-" and arg != b"-"
+        if option and arg in (b"--", b"-t", b"--table"):
+            if asked:
+                return misuse(b"unexpected argument '%s' after '%s'" % (arg, shown(got)))
+            if arg == b"--":
+                ended = True
+            else:
+                tab = arg
+            continue
+        if option and arg not in ASKS:
+            return misuse(b"unknown option '%s'" % shown(arg))
+        if got is not None:
+            return misuse(b"unexpected argument '%s' after '%s'" % (shown(arg), shown(got)))
+        if option and tab is not None:
+            return misuse(b"unexpected argument '%s' after '%s'" % (arg, tab))
+        got, asked = arg, option
+    if asked:
+        return harness.Run(0, b"tarvik %s\n" % version.encode() if got == b"--version" else USAGE,
+                           b"")
+    if got == b"-":
+        name = "standard input"
+    elif got is None:
+        name = "tarvik.in"
+    else:
+        name = shown(got, 128).decode("utf-8", "surrogateescape")
+    try:
+        data = opened(got)
+    except OSError as e:
+        return harness.Run(1, b"", b"tarvik: %s: %s\n" % (name.encode("utf-8", "surrogateescape"),
+                                                        os.strerror(e.errno).encode()))
+    status, out, err = run(data, name, tab is not None)
+    return harness.Run(status, out, (err + "\n").encode("utf-8", "surrogateescape") if err else b"")
 
 
 def outcome(data, name="tarvik.in", table=False):
