@@ -74,26 +74,28 @@ def build():
 
 
 def build_rev(rev):
-    """Builds tarvik as of commit rev in build/against/REV; returns the binary."""
+    """Builds tarvik as of commit rev in build/against/REV, with the flags
+    and hardening that the preset bench gives the program of this tree;
+    returns the binary."""
     sha = subprocess.run(["git", "rev-parse", "--verify", rev + "^{commit}"], cwd=ROOT,
                          check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
     folder = os.path.join(ROOT, "build", "against", sha[:12])
-    binary = os.path.join(folder, "build", "tarvik")
-    if not os.path.exists(binary):
+    src = os.path.join(folder, "src")
+    if not os.path.exists(src):
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         with tempfile.TemporaryFile() as archive:
             subprocess.run(["git", "archive", sha], cwd=ROOT, check=True, stdout=archive)
             archive.seek(0)
             with tarfile.open(fileobj=archive) as t:
-                t.extractall(os.path.join(folder, "src"))
-        src = os.path.join(folder, "src")
-        subprocess.run(["cmake", "-S", src, "-B", os.path.join(folder, "build"),
-                        "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"],
-                       check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", os.path.join(folder, "build"), "--target", "tarvik"],
-                       check=True, stdout=subprocess.DEVNULL)
-    return binary
+                t.extractall(src)
+    subprocess.run(["cmake", "-S", src, "-B", os.path.join(folder, "build"),
+                    "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF",
+                    "-DCMAKE_PROJECT_INCLUDE=" + os.path.join(ROOT, "cmake", "reproducible.cmake")],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", os.path.join(folder, "build"), "--target", "tarvik"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(folder, "build", "tarvik")
 
 
 def cached(name):

@@ -173,6 +173,8 @@ else()
 endif()
 function(tarvik_archive name archive toolchain link built members title components)
   set(stage ${PROJECT_BINARY_DIR}/${name}/stage)
+  # The link runs in the build's top folder, with either generator: the map
+  # needs no path there, which a blank in it would split in the flags.
   set(map ${PROJECT_BINARY_DIR}/${name}/tarvik.map)
   set(notice ${PROJECT_BINARY_DIR}/${name}/notice)
   ExternalProject_Add(${name}
@@ -185,7 +187,7 @@ function(tarvik_archive name archive toolchain link built members title componen
       -DCMAKE_PROJECT_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/reproducible.cmake
       -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
       -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3
-      "-DCMAKE_EXE_LINKER_FLAGS=${link} -Wl,-Map=${map}"
+      "-DCMAKE_EXE_LINKER_FLAGS=${link} -Wl,-Map=tarvik.map"
     BUILD_COMMAND ${build_program}
     BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built} ${stage}/bin/${built} ${map}
     # strip writes the time of day into a Windows program's header, where
@@ -341,6 +343,7 @@ if(BUILD_TESTING)
   tarvik_tool(lintian lintian lintian)
   if(NOT lintian)
     set(lintian -)
+    tarvik_lacks(lintian "the .debs are not read by lintian: ${lintian_MISSING}")
   endif()
   foreach(arch IN LISTS arches)
     tarvik_arch(${arch} triplet qemu debarch)
@@ -352,9 +355,6 @@ if(BUILD_TESTING)
       tarvik_skip(${arch}/deb "no Debian release or port builds ${arch}, and the set has no .deb for it")
       set(deb -)
     else()
-      if(lintian STREQUAL "-")
-        tarvik_skip_part(${arch}/deb "lintian: ${lintian_MISSING}")
-      endif()
       set(deb ${out}/tarvik_${tarvik_version}_${debarch}.deb)
       tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz
                   ${debarch} ${tarvik_version} ${epoch} ${lintian})

@@ -79,9 +79,12 @@ def preloaded(preload):
     folder, name = os.path.split(os.path.abspath(preload))
     paths = os.environ.get("LD_LIBRARY_PATH", "")
     # The sanitizer runtime wants to come first among the loaded
-    # libraries; the preload does not touch what it checks.
+    # libraries; the preload does not touch what it checks. The leak check
+    # at exit, which stops the threads under a tracer of its own, hangs on
+    # the trapped writes; the program allocates nothing, and the other
+    # tests keep the check.
     return {"LD_PRELOAD": name, "LD_LIBRARY_PATH": folder + (":" + paths if paths else ""),
-            "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
+            "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0:detect_leaks=0"}
 
 
 def close_faults(tarvik, preload, version):
