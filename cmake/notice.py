@@ -81,19 +81,23 @@ def query(*args):
 
 
 def package(path):
-    """The Debian binary package that holds the file at path, or None."""
+    """The Debian binary package that holds the file at path, with its
+    architecture where dpkg names one ("libc6-dev:amd64"); the run stops
+    where no package holds it."""
     p = subprocess.run(["dpkg-query", "-S", path], stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL)
-    if p.returncode != 0:
-        return None
-    return p.stdout.decode().splitlines()[0].split(":", 1)[0].split(",")[0].strip()
+    # "PACKAGE[:ARCH][, ...]: PATH", after any lines of diversions.
+    lines = [line for line in p.stdout.decode().splitlines() if not line.startswith("diversion ")]
+    if p.returncode != 0 or not lines:
+        sys.exit(f"notice.py: {path}, linked into the program, is in no Debian package")
+    return lines[0].split(": ", 1)[0].split(",")[0].strip()
 
 
 def origins(name):
-    """{source: version} of a binary package: its own source, and the
-    sources that its Built-Using names."""
+    """{source: version} of a binary package, named as package() names
+    it: its own source, and the sources that its Built-Using names."""
     source, version, built = query("-W", "-f", "${source:Package}\t${source:Version}\t"
-                                   "${Built-Using}", name).split("\t")
+                                   "${Built-Using}\n", name).splitlines()[0].split("\t")
     found = {source: version}
     for m in re.finditer(r"([a-z0-9][a-z0-9+.-]*) \(= ([^)]+)\)", built):
         found[m.group(1)] = m.group(2)
@@ -108,7 +112,7 @@ def gather(mapfile, names):
     out = []
     for name in names:
         title, binary, source, *_ = COMPONENTS[name]
-        packages = sorted(p for p in held if re.fullmatch(binary, p))
+        packages = sorted(p for p in held if re.fullmatch(binary, p.split(":")[0]))
         if not packages:
             sys.exit(f"notice.py: {mapfile} links no file of {title}")
         sources = {s: v for p in packages for s, v in origins(p).items()
@@ -116,7 +120,8 @@ def gather(mapfile, names):
         if len(sources) != 1:
             sys.exit(f"notice.py: {title} comes from {sources or 'no source'}, want one")
         (src, version), = sources.items()
-        out.append((name, packages, src, version, [f for p in packages for f in held[p]]))
+        out.append((name, [p.split(":")[0] for p in packages], src, version,
+                    [f for p in packages for f in held[p]]))
     return out
 
 

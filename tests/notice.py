@@ -79,9 +79,12 @@ def main():
         if held is None:
             problems.append(f"the link takes {path}, of no Debian package")
             continue
-        package = held.splitlines()[0].split(":", 1)[0].split(",")[0].strip()
-        own = dpkg("-W", "-f", "${source:Package} ${source:Version}\n${Built-Using}", package)
-        head, built = own.split("\n", 1)
+        # "PACKAGE[:ARCH][, ...]: PATH": the architecture is kept for the
+        # query, which gives a record per architecture installed.
+        qualified = held.splitlines()[0].split(": ", 1)[0].split(",")[0].strip()
+        package = qualified.split(":")[0]
+        own = dpkg("-W", "-f", "${source:Package} ${source:Version}\t${Built-Using}\n", qualified)
+        head, built = own.splitlines()[0].split("\t")
         origins = {tuple(head.split())} | set(re.findall(r"(\S+) \(= ([^)]+)\)", built))
         used.add(package)
         if not any(package in c["packages"] and os.path.basename(path) in c["files"] and
