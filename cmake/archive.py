@@ -20,18 +20,17 @@ owned by root and dated EPOCH, the folders of mode 0755. Both write into
 the build's own folder.
 
 publish puts the FILEs of the folder STAGED, with a SHA256SUMS over them
-in the format of sha256sum -c, into FOLDER as the set. FOLDER may be
-missing, empty, or hold a whole earlier set: its SHA256SUMS, as a build of
-the set writes it, and just the files that it lists, with those bytes.
-That set is then replaced whole. Anything else in FOLDER stops the step
-with a line that names it, and nothing there is touched.
+in the format of sha256sum -c, into FOLDER as the set: a folder of the
+build's own, which it replaces whole. The set is written beside it first,
+as FOLDER.new, and renamed into place only once it is whole, so that a
+build that fails leaves the earlier set as it was.
 """
 
 import gzip
 import hashlib
 import io
 import os
-import re
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -39,20 +38,8 @@ import tempfile
 import time
 import zipfile
 
-# A line of a SHA256SUMS that a build of the set writes.
-SUM = re.compile(r"^([0-9a-f]{64})  (tarvik[-_][^/\s]+\.(?:tar\.gz|zip|deb))$")
-
-
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
-
-
-def content(path):
-    """The bytes of the regular file at path, or None."""
-    if not os.path.isfile(path) or os.path.islink(path):
-        return None
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def write(out, data):
@@ -66,49 +53,23 @@ def write(out, data):
     os.replace(part, out)
 
 
-def earlier(folder):
-    """The names of the whole earlier set in folder, SHA256SUMS last; exits
-    naming the first thing in the way where folder holds anything else."""
-    if not os.path.lexists(folder):
-        return []
-    there = sorted(os.listdir(folder))
-    if not there:
-        return []
-    data = content(os.path.join(folder, "SHA256SUMS"))
-    try:
-        found = [SUM.match(line) for line in data.decode("ascii").splitlines()] if data else []
-    except UnicodeDecodeError:
-        found = []
-    sums = {m.group(2): m.group(1) for m in found if m} if found and all(found) else {}
-    for name in there:
-        if name == "SHA256SUMS" and sums:
-            continue
-        data = content(os.path.join(folder, name))
-        if name not in sums or data is None or sha256(data) != sums[name]:
-            sys.exit(f"archive.py: {os.path.join(folder, name)} is in the way: it is no file of "
-                     "a whole earlier set; move it away and build again")
-    missing = sorted(set(sums) - set(there))
-    if missing:
-        sys.exit(f"archive.py: {folder} holds a set without {missing[0]}; move the set away "
-                 "and build again")
-    return sorted(sums) + ["SHA256SUMS"]
-
-
 def publish(folder, staged, names):
-    old = earlier(folder)
-    files = {}
+    new, old = folder + ".new", folder + ".old"
+    for leftover in (new, old):
+        shutil.rmtree(leftover, ignore_errors=True)
+    os.makedirs(new)
+    sums = []
     for name in names:
         with open(os.path.join(staged, name), "rb") as f:
-            files[name] = f.read()
-    sums = "".join(f"{sha256(files[name])}  {name}\n" for name in names).encode("ascii")
-    for name in old:
-        os.remove(os.path.join(folder, name))
-    for name in names:
-        write(os.path.join(folder, name), files[name])
-    # Written last: a set whose SHA256SUMS is there is whole.
-    write(os.path.join(folder, "SHA256SUMS"), sums)
-    if old:
-        print(f"archive.py: replaced the set of {len(old) - 1} files in {folder}")
+            data = f.read()
+        write(os.path.join(new, name), data)
+        sums.append(f"{sha256(data)}  {name}\n")
+    write(os.path.join(new, "SHA256SUMS"), "".join(sums).encode("ascii"))
+    os.chmod(new, 0o755)
+    if os.path.lexists(folder):
+        os.rename(folder, old)
+    os.rename(new, folder)
+    shutil.rmtree(old, ignore_errors=True)
 
 
 def members(args):

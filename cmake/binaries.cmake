@@ -24,14 +24,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/arches.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/program.cmake)
 
-set(TARVIK_BINARIES_DIR "${PROJECT_BINARY_DIR}/set" CACHE PATH "Where the release set goes")
 set(TARVIK_MAINTAINER "The tarvik authors <tarvik@example.org>"
     CACHE STRING "Maintainer named in the .deb files and their changelogs")
 set(TARVIK_ARCHES "" CACHE STRING
     "Architectures of cmake/arches.txt, and windows, to make the set for, separated by blanks; empty for all")
-set(out "${TARVIK_BINARIES_DIR}")
-# The files of the set are made here, then put into the set's folder
-# whole, by cmake/archive.py publish.
+# The set's folder, the build's own: each build replaces it whole. The
+# files of the set are made in staged/, then put there by cmake/archive.py
+# publish.
+set(out "${PROJECT_BINARY_DIR}/set")
 set(staged "${PROJECT_BINARY_DIR}/staged")
 tarvik_arches(arches)
 set(windows ON)
@@ -102,6 +102,10 @@ if(missing)
 endif()
 
 tarvik_epoch(epoch "${PROJECT_SOURCE_DIR}")
+# Rewritten where the version or the time changes, so that what they go
+# into is made again, by make too.
+set(stamp ${PROJECT_BINARY_DIR}/version-and-time)
+file(CONFIGURE OUTPUT ${stamp} CONTENT "${tarvik_version} ${epoch}\n")
 set(docs README.md=644=${PROJECT_SOURCE_DIR}/archive/README.md
          CHANGELOG.md=644=${PROJECT_SOURCE_DIR}/CHANGELOG.md
          LICENSE=644=${PROJECT_SOURCE_DIR}/LICENSE)
@@ -116,7 +120,7 @@ add_custom_command(OUTPUT ${debian}/changelog
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/changelog.py
           ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${tarvik_version} ${epoch} ${TARVIK_MAINTAINER}
           ${debian}/changelog
-  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/changelog.py
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/changelog.py ${stamp}
   COMMENT "Writing Debian's changelog" VERBATIM)
 set(deb_members
     usr/share/man/man1/tarvik.1.gz=644=${PROJECT_SOURCE_DIR}/man/tarvik.1
@@ -128,7 +132,7 @@ set(deb_members
 # TARVIK_SOURCE_TARBALL.
 set(TARVIK_SOURCE_TARBALL "" CACHE FILEPATH
     "The source tarball that this source was unpacked from, for the set outside a checkout")
-set(tarball tarvik-${tarvik_version}.tar.gz)
+set(tarball tarvik-${tarvik_commit_version}.tar.gz)
 find_package(Git QUIET)
 if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND Git_FOUND)
   # Made anew by every build, since a commit moves HEAD where no file that
@@ -136,7 +140,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND Git_FOUND)
   add_custom_target(source
     COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}
     COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
-            --prefix=tarvik-${tarvik_version}/ -o ${PROJECT_BINARY_DIR}/${tarball} HEAD
+            --prefix=tarvik-${tarvik_commit_version}/ -o ${PROJECT_BINARY_DIR}/${tarball} HEAD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_BINARY_DIR}/${tarball}
             ${staged}/${tarball}
     BYPRODUCTS ${staged}/${tarball} COMMENT "Writing ${tarball} from HEAD" VERBATIM)
@@ -217,7 +221,7 @@ function(tarvik_archive name archive toolchain link built members title componen
     COMMAND ${pack} pack ${archive} ${top} ${epoch} ${built}=755=${stage}/bin/${built} ${members}
             ${notices}
     DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${stage}/bin/${built}
-            ${notice}/NOTICE ${texts}
+            ${notice}/NOTICE ${texts} ${stamp}
     COMMENT "Packing ${archive}" VERBATIM)
   set(archives ${archives} ${archive} PARENT_SCOPE)
 endfunction()
@@ -297,7 +301,7 @@ Description: ${PROJECT_DESCRIPTION}
             usr/share/lintian/overrides/tarvik=644=${overrides}
     DEPENDS ${arch} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${control} ${overrides}
             ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${notice}/copyright
-            ${notice}/built-using ${debian}/changelog ${PROJECT_SOURCE_DIR}/man/tarvik.1
+            ${notice}/built-using ${debian}/changelog ${PROJECT_SOURCE_DIR}/man/tarvik.1 ${stamp}
     COMMENT "Packing ${deb}" VERBATIM)
   list(APPEND archives ${deb})
 endforeach()

@@ -7,8 +7,9 @@ Usage: changelog.py CHANGELOG VERSION EPOCH MAINTAINER OUT
 
 Each release heading "## VERSION (YYYY-MM-DD HH:MM:SS UTC)" gives an entry
 dated at that time, its "- " list as the entry's items. For a VERSION of a
-tree after a release ("+dev"), the list under "## Unreleased" comes first,
-as an entry of VERSION dated EPOCH, the time of the tree's commit.
+tree after a release, "R+git...", the list under "## Unreleased" comes
+first, as an entry of VERSION dated EPOCH, the time of the tree's commit,
+for the distribution UNRELEASED.
 """
 
 import datetime
@@ -49,13 +50,15 @@ def main():
     blocks = []
     for name, when, items in found:
         if name is None:
-            if not version.endswith("+dev"):
+            if "+" not in version:
                 sys.exit(f"changelog.py: release {version} has changes listed as unreleased")
             name = version
             when = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc)
-            items = items or [f"  * No change listed yet since {version.removesuffix('+dev')}."]
+            items = items or [f"  * No change listed yet since {version.split('+')[0]}."]
         date = email.utils.format_datetime(when)
-        blocks.append(f"tarvik ({name}) unstable; urgency=medium\n\n" + "\n".join(items) +
+        # A tree after a release is released to no distribution.
+        suite = "UNRELEASED" if "+" in name else "unstable"
+        blocks.append(f"tarvik ({name}) {suite}; urgency=medium\n\n" + "\n".join(items) +
                       f"\n\n -- {maintainer}  {date}\n")
     if not blocks:
         sys.exit(f"changelog.py: {source} has no release heading")

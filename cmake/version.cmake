@@ -1,13 +1,55 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2027 The tarvik authors
 #
-# The version of this tree, in tarvik_version: the release, tarvik_release,
-# only in the tree of the commit that makes it; in every tree after it, the
-# release followed by "+dev", which sorts after it and before the next, for
-# dpkg as for a user. tests/version.py holds a checkout to this rule. Run
+# The version of this tree, in tarvik_version. It is the release,
+# tarvik_release, only in the tree of the commit that makes it. Every tree
+# after it says "+dev" here, and its version is the release followed by
+# "+git", the UTC date and time of the tree's commit and the first seven
+# hex digits of its hash: 1.5.0+git20270101.030533.58cbd37. dpkg and a
+# user sort it after the release, before the next one, and after the
+# commits before it. A checkout whose tracked files differ from its commit
+# adds ".dirty", which tarvik_commit_version, the version of the commit
+# and of its source tarball, leaves out. The commit is that of cmake/commit.cmake, which git
+# archive fills in a source tarball, or else git's HEAD; with neither, the
+# version stays "+dev". tests/version.py holds a checkout to this rule. Run
 # as cmake -P version.cmake, it prints the version.
 set(tarvik_release 1.5.0)
 set(tarvik_version "${tarvik_release}+dev")
+set(tarvik_commit_version "${tarvik_version}")  # the commit's, without ".dirty"
+if(tarvik_version MATCHES "[+]dev$")
+  get_filename_component(tarvik_root "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+  include("${CMAKE_CURRENT_LIST_DIR}/commit.cmake")
+  set(tarvik_dirty "")
+  if(NOT tarvik_commit MATCHES "^[0-9a-f]+$" AND EXISTS "${tarvik_root}/.git")
+    find_program(TARVIK_GIT git)
+    if(TARVIK_GIT)
+      execute_process(COMMAND "${TARVIK_GIT}" -C "${tarvik_root}" log -1 "--format=%ct %H"
+                      OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(head MATCHES "^([0-9]+) ([0-9a-f]+)$")
+        set(tarvik_commit_time ${CMAKE_MATCH_1})
+        set(tarvik_commit ${CMAKE_MATCH_2})
+        execute_process(COMMAND "${TARVIK_GIT}" -C "${tarvik_root}" diff --quiet HEAD --
+                        RESULT_VARIABLE changed OUTPUT_QUIET ERROR_QUIET)
+        if(NOT changed EQUAL 0)
+          set(tarvik_dirty .dirty)
+        endif()
+      endif()
+    endif()
+  endif()
+  if(tarvik_commit MATCHES "^[0-9a-f]+$" AND tarvik_commit_time MATCHES "^[0-9]+$")
+    # string(TIMESTAMP) tells the time of SOURCE_DATE_EPOCH where it is set.
+    set(saved "$ENV{SOURCE_DATE_EPOCH}")
+    set(ENV{SOURCE_DATE_EPOCH} ${tarvik_commit_time})
+    string(TIMESTAMP stamp "%Y%m%d.%H%M%S" UTC)
+    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+    if(saved STREQUAL "")
+      unset(ENV{SOURCE_DATE_EPOCH})
+    endif()
+    string(SUBSTRING ${tarvik_commit} 0 7 short)
+    set(tarvik_version "${tarvik_release}+git${stamp}.${short}${tarvik_dirty}")
+    set(tarvik_commit_version "${tarvik_release}+git${stamp}.${short}")
+  endif()
+endif()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${tarvik_version}")
 endif()

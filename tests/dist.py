@@ -8,8 +8,9 @@ GIT is "-" outside a git checkout.
 
 In a git checkout, the target dist writes tarvik-VERSION.tar.gz into the
 build folder: the files of HEAD under tarvik-VERSION/ and nothing else,
-each dated at the commit, with the commit's time filled into
-cmake/commit.cmake, and a second run gives the same bytes. Outside
+each dated at the commit, with the commit's time and hash filled into
+cmake/commit.cmake, so that its cmake/version.cmake prints VERSION too,
+and a second run gives the same bytes. Outside
 a checkout, as in an extraction of the tarball itself, the target fails
 with one line that says why.
 """
@@ -18,6 +19,7 @@ import os
 import subprocess
 import sys
 import tarfile
+import tempfile
 
 import harness
 
@@ -43,11 +45,18 @@ def checkout(source, build, cmake, tarball, top):
     first = harness.sha256(tarball)
     tracked = sorted(git(source, "ls-tree", "-r", "--name-only", "HEAD").splitlines())
     commit = int(git(source, "log", "-1", "--format=%ct"))
-    with tarfile.open(tarball) as t:
+    with tarfile.open(tarball) as t, tempfile.TemporaryDirectory(prefix="tarvik-dist-") as out:
         members = [m for m in t.getmembers() if not m.isdir()]
         stamp = t.extractfile(f"{top}/cmake/commit.cmake").read().decode()
+        t.extract(f"{top}/cmake/commit.cmake", out)
+        t.extract(f"{top}/cmake/version.cmake", out)
+        kept = subprocess.run([cmake, "-P", os.path.join(out, top, "cmake", "version.cmake")],
+                              stdout=subprocess.PIPE, check=True).stdout.decode().strip()
     if f'set(tarvik_commit_time "{commit}")' not in stamp:
         problems.append(f"cmake/commit.cmake in the tarball does not hold the commit's time {commit}")
+    version = top.removeprefix("tarvik-")
+    if kept != version:
+        problems.append(f"the tarball's cmake/version.cmake prints {kept}, want {version}")
     names = sorted(m.name for m in members)
     want = [f"{top}/{name}" for name in tracked]
     if names != want:

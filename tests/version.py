@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2027 The tarvik authors
 """A checkout's version holds to its history.
 
-Usage: version.py SOURCE_DIR GIT
+Usage: version.py SOURCE_DIR GIT CMAKE
 
 The version of a tree is that of cmake/version.cmake, or, before that file,
 of project() in CMakeLists.txt. The commit that makes a release is the
@@ -10,9 +10,12 @@ oldest that claims it.
 
 - A tree that claims a release, a version without "+dev", is the tree of
   the commit that made it: it differs from that commit in no tracked file.
-- A version "R+dev" follows the newest release R of the history, sorts
-  after it for dpkg, where dpkg is present, and its commit is later than
-  R's, as the changelog entry that it dates must be.
+- A tree that says "R+dev" follows the newest release R of the history,
+  and its commit is later than R's, as the changelog entry that it dates
+  must be. Its version, as cmake -P cmake/version.cmake prints it, is
+  "R+gitDATE.TIME.HASH", from the UTC time and the hash of HEAD, and
+  ".dirty" after it where the tracked files differ from HEAD; dpkg, where
+  it is present, sorts it after R and after the version of HEAD's parent.
 - The release headings of CHANGELOG.md, "## VERSION (YYYY-MM-DD HH:MM:SS
   UTC)", newest first, are the releases of the history with the times of
   the commits that made them. A "+dev" tree heads them with
@@ -49,14 +52,24 @@ def claimed(text_of):
     return re.search(r"^project\(tarvik VERSION (\S+)", text_of("CMakeLists.txt"), re.M).group(1)
 
 
-def stamp(seconds):
-    return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).strftime(
-        "%Y-%m-%d %H:%M:%S UTC")
+def stamp(seconds, form="%Y-%m-%d %H:%M:%S UTC"):
+    return datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).strftime(form)
+
+
+def snapshot(base, commit):
+    """The version of the "+dev" tree of commit, as its time and hash make it."""
+    seconds, full = git("log", "-1", "--format=%ct %H", commit).split()
+    return f"{base}+git{stamp(int(seconds), '%Y%m%d.%H%M%S')}.{full[:7]}"
+
+
+def later(dpkg, a, b):
+    """True when dpkg sorts version a after version b."""
+    return subprocess.run([dpkg, "--compare-versions", a, "gt", b]).returncode == 0
 
 
 def main():
     global GIT, SOURCE
-    SOURCE, GIT = sys.argv[1:3]
+    SOURCE, GIT, cmake = sys.argv[1:4]
     with open(f"{SOURCE}/CHANGELOG.md", encoding="utf-8") as f:
         changelog = f.read()
 
@@ -86,9 +99,22 @@ def main():
             problems.append(f"the commit of this tree, at {stamp(head)}, is no later than "
                             f"release {base}'s, at {stamp(releases[-1][2])}, which a changelog "
                             "entry of this version cannot follow")
+        printed = subprocess.run([cmake, "-P", f"{SOURCE}/cmake/version.cmake"], check=True,
+                                 stdout=subprocess.PIPE).stdout.decode().strip()
+        dirty = subprocess.run([GIT, "-C", SOURCE, "diff", "--quiet", "HEAD", "--"]).returncode
+        want = snapshot(base, "HEAD") + (".dirty" if dirty else "")
+        print(f"cmake/version.cmake prints {printed}")
+        if printed != want:
+            problems.append(f"cmake/version.cmake prints {printed}, want {want}")
         dpkg = shutil.which("dpkg")
-        if dpkg and subprocess.run([dpkg, "--compare-versions", version, "gt", base]).returncode:
-            problems.append(f"dpkg sorts {version} before {base}")
+        if dpkg and not later(dpkg, printed, base):
+            problems.append(f"dpkg sorts {printed} before {base}")
+        parent = git("rev-parse", "--verify", "-q", "HEAD^", check=False)
+        if dpkg and parent and claimed(lambda path: git("show", f"HEAD^:{path}", check=False)) \
+                == version:
+            before = snapshot(base, "HEAD^")
+            if not later(dpkg, printed, before):
+                problems.append(f"dpkg sorts {printed} before {before}, the version of HEAD^")
     else:
         made = next((c for v, c, _ in releases if v == version), None)
         changed = git("diff", "--name-only", made, "--").split() if made else []
