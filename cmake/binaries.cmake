@@ -170,10 +170,13 @@ endif()
 # environment's flags. tarvik_trim, where set, is one more command after
 # the install's.
 set(archives "")
+# The linker writes its map in the words of the locale, and notice.py
+# reads the English ones.
 if(CMAKE_GENERATOR MATCHES "Make")
-  set(build_program $(MAKE) tarvik)  # in make's jobserver, no -j1 warning
+  set(build_program ${CMAKE_COMMAND} -E env LC_ALL=C $(MAKE) tarvik)  # in make's jobserver
 else()
-  set(build_program ${CMAKE_COMMAND} --build <BINARY_DIR> --target tarvik)
+  set(build_program ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_COMMAND} --build <BINARY_DIR>
+                    --target tarvik)
 endif()
 function(tarvik_archive name archive toolchain link built members title components)
   set(stage ${PROJECT_BINARY_DIR}/${name}/stage)
