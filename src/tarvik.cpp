@@ -215,9 +215,9 @@ void row(bool path) {
   if (k < 0) die("cannot write output: %s", std::strerror(errno));
 }
 
-// The output is flushed and checked before the close: a C library may
-// report only the close's own error there. The error flag tells of a
-// failed write that a printf did not report, as glibc's always does.
+// The output is flushed and checked before the close: fclose need not
+// report a failed write of the flush it makes. The error flag catches a
+// failed write that a printf did not report.
 void finish() {
   int failed = std::fflush(stdout);
   failed |= std::ferror(stdout);
