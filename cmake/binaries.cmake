@@ -255,7 +255,8 @@ foreach(arch IN LISTS arches)
        ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
   # The .deb of the same program, where a Debian release or port builds the
   # architecture; static, it depends on nothing, and Built-Using names the
-  # sources of the libraries linked into it. lintian is told why, in the
+  # sources that the licences of the libraries linked into it ask for, as
+  # cmake/notice.py finds them. lintian is told why, in the
   # one tag by which it sees a static program: a static PIE needs no
   # library, and so it takes it for a shared library that lacks them.
   tarvik_arch(${arch} triplet qemu debarch)
@@ -275,7 +276,10 @@ foreach(arch IN LISTS arches)
   else()
     set(tag statically-linked-binary)
   endif()
-  file(GENERATE OUTPUT ${overrides} CONTENT "${why}\ntarvik: ${tag} [usr/bin/tarvik]\n")
+  file(GENERATE OUTPUT ${overrides} CONTENT "${why}\ntarvik: ${tag} [usr/bin/tarvik]
+# The copyright file quotes that of GCC's runtime whole, as Debian ships
+# it, and so its pointer to the GPL's text.
+tarvik: copyright-refers-to-symlink-license usr/share/common-licenses/GPL\n")
   set(notice ${PROJECT_BINARY_DIR}/${arch}/notice)
   add_custom_command(OUTPUT ${notice}/copyright ${notice}/built-using
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/notice.py debian
@@ -367,7 +371,7 @@ if(BUILD_TESTING)
                   ${debarch} ${tarvik_version} ${epoch} ${lintian})
     endif()
     tarvik_test(${arch}/notice notice.py ${PROJECT_BINARY_DIR}/${arch}/tarvik.map
-                ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb})
+                ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb} ${out}/${tarball})
   endforeach()
   if(windows)
     set(tarvik_emulator wine)
@@ -375,7 +379,7 @@ if(BUILD_TESTING)
                          ${unpacked}/tarvik-${tarvik_version}-windows-x86_64/tarvik.exe
                          ${tarvik_version} Windows x86_64)
     tarvik_test(windows/notice notice.py ${PROJECT_BINARY_DIR}/windows/tarvik.map
-                ${unpacked}/tarvik-${tarvik_version}-windows-x86_64 -)
+                ${unpacked}/tarvik-${tarvik_version}-windows-x86_64 - ${out}/${tarball})
   endif()
   set(tarvik_emulator "")
   tarvik_test(set binaries.py check ${out} ${epoch} ${names})

@@ -13,15 +13,18 @@ map of the program (-Wl,-Map), TITLE names the program, such as "tarvik
 1.5.0 for Linux on armhf", TARBALL is the name of the program's source
 tarball in the release set and LICENSE the project's own licence. Each
 COMPONENT must be in the link: its files there, the Debian binary packages
-that hold them, and the source package and exact version that their code
-came from, as this machine's dpkg database says, go into OUT:
+that hold them, the source package and exact version that built those and
+the one that their code came from, as this machine's dpkg database says,
+go into OUT:
 
   NOTICE        (notice) for the archive: the components, their licences,
                 sources and linked files, and how to link the program again
   licenses/     (notice) each component's Debian copyright file, as
-                COMPONENT.copyright, and the licence texts it names
+                COMPONENT.copyright, and the full text of each licence of
+                the linked files that it names only
   copyright     (debian) Debian's machine-readable copyright file of the .deb
   built-using   (debian) the .deb's Built-Using field: "SOURCE (= VERSION), ..."
+                of the sources that a component's licence asks for
 
 Only the components named are written, whatever else the map holds: the
 test notice.py compares the link with the notice.
@@ -35,19 +38,49 @@ import textwrap
 
 # name: the component's title, the Debian binary packages whose files it is,
 # the source package its code comes from (the package's own, or one its
-# Built-Using names), its licence as an SPDX expression and in Debian's
-# copyright format, the texts of /usr/share/common-licenses it needs, and
-# where its copyright file holds the text of an exception to them.
+# Built-Using names, as for a cross compiler's libraries), and its terms:
+# LICENCES, the SPDX licence of each file linked, as the component's
+# copyright file gives it, by the first pattern that the file ("crt2.o") or
+# archive member ("libc.a(printf.o)") matches whole; DEBIAN, its licence's
+# name in Debian's copyright format, for a .deb; COMMON, the texts of
+# /usr/share/common-licenses it needs; EXCEPTION, where its copyright file
+# holds the text of an exception to them; OWED, whether its licence asks
+# that the program go with its source, which Built-Using then names.
 COMPONENTS = {
-    "glibc": ("the GNU C Library", r"libc6-dev(-\S+-cross)?", r"glibc",
-              "LGPL-2.1-or-later", "LGPL-2.1+", ["LGPL-2.1"], None),
-    "gcc": ("GCC's runtime libraries", r"libgcc-\d+-dev(-\S+-cross)?|gcc-mingw-w64-\S+",
-            r"gcc-\d+", "GPL-3.0-or-later WITH GCC-exception-3.1",
-            "GPL-3+ with GCC-exception-3.1 exception", ["GPL-3"],
-            re.compile(r"^GCC RUNTIME LIBRARY EXCEPTION\n.*?requirements of the license of "
-                       r"GCC\.\n", re.M | re.S)),
-    "mingw-w64": ("the mingw-w64 runtime", r"mingw-w64-\S+-dev", r"mingw-w64", "ZPL-2.1",
-                  "ZPL-2.1", [], None),
+    "glibc": {
+        "title": "the GNU C Library", "packages": r"libc6-dev(-\S+-cross)?", "source": r"glibc",
+        "licences": [("LGPL-2.1-or-later", r".*")], "debian": "LGPL-2.1+",
+        "common": ["LGPL-2.1"], "exception": None, "owed": True},
+    "gcc": {
+        "title": "GCC's runtime libraries",
+        "packages": r"libgcc-\d+-dev(-\S+-cross)?|gcc-mingw-w64-\S+", "source": r"gcc-\d+",
+        "licences": [("GPL-3.0-or-later WITH GCC-exception-3.1", r".*")],
+        "debian": "GPL-3+ with GCC-exception-3.1 exception", "common": ["GPL-3"],
+        "exception": re.compile(r"^GCC RUNTIME LIBRARY EXCEPTION\n.*?requirements of the "
+                                r"license of GCC\.\n", re.M | re.S),
+        "owed": False},
+    # The files of mingw-w64-crt that the members come from are those of
+    # its Makefile.am; their licences are the Files paragraphs of Debian's
+    # copyright file, whose License paragraphs the LicenseRef- names are.
+    # A member that no pattern names stops the notice, to be looked up.
+    "mingw-w64": {
+        "title": "the mingw-w64 runtime", "packages": r"mingw-w64-\S+-dev", "source": r"mingw-w64",
+        "licences": [
+            # The import libraries, made from lib-common/*.def, and stdio/.
+            ("ZPL-2.1", r"lib[a-z0-9]+\.a\(lib[a-z0-9]+(_def)?[hst]\d*\.o\)"
+                        r"|libmsvcrt\.a\(lib64_libmsvcrt_common_a-acrt_iob_func\.o\)"
+                        r"|libmsvcrt\.a\(lib64_libmsvcrt_extra_a-mingw_lock\.o\)"),
+            # crt/ and misc/.
+            ("LicenseRef-public-domain",
+             r"crt2\.o|libmingw32\.a\(lib64_libmingw32_a-[\w-]+\.o\)"
+             r"|lib(mingwex|msvcrt)\.a\(lib64_lib(mingwex|msvcrt_common|msvcrt_extra)_a-"
+             r"(strnlen|wcsnlen|mingw_matherr|mbrtowc|wcrtomb|__p__acmdln|__p__commode"
+             r"|__p__fmode|invalid_parameter_handler)\.o\)"),
+            # gdtoa/.
+            ("LicenseRef-Lucent", r"libmingwex\.a\(lib64_libmingwex_a-(dmisc|gdtoa|gmisc|misc)\.o\)"),
+            ("LicenseRef-Keith-Marshall",
+             r"libmingwex\.a\(lib64_libmingwex_a-mingw_(pformat|vfprintf|vsnprintf)\.o\)")],
+        "debian": None, "common": [], "exception": None, "owed": False},
 }
 # The titles of the texts of /usr/share/common-licenses named above.
 COMMON = {"LGPL-2.1": "GNU Lesser General Public License version 2.1",
@@ -58,9 +91,10 @@ ENDS = ("Allocating common symbols", "Discarded input sections", "Memory Configu
 
 
 def linked(path):
-    """The files of other projects in the link of map path: each archive
-    that gives members, and each object file loaded by its full path."""
-    files, members = [], False
+    """The files of other projects in the link of map path, as (file, item):
+    each archive member taken, as "ARCHIVE(MEMBER)", and each object file
+    loaded by its full path, as its name."""
+    found, members = [], False
     # The program's own objects are named from its build folder, relatively.
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
@@ -69,10 +103,13 @@ def linked(path):
             elif line.startswith(ENDS):
                 members = False
             if members and line.startswith("/"):
-                files.append(re.sub(r"\(.*", "", line.split()[0]))
+                m = re.match(r"(/[^(]*)\((.*?)\)", line.split()[0])
+                file = os.path.realpath(m.group(1))
+                found.append((file, f"{os.path.basename(file)}({m.group(2)})"))
             elif line.startswith("LOAD /") and line.rstrip().endswith(".o"):
-                files.append(line.split()[1])
-    return list(dict.fromkeys(os.path.realpath(f) for f in files))
+                file = os.path.realpath(line.split()[1])
+                found.append((file, os.path.basename(file)))
+    return list(dict.fromkeys(found))
 
 
 def query(*args):
@@ -94,35 +131,57 @@ def package(path):
 
 
 def origins(name):
-    """{source: version} of a binary package, named as package() names
-    it: its own source, and the sources that its Built-Using names."""
+    """(source, version) of a binary package, named as package() names it,
+    and {source: version} of the sources that its Built-Using names."""
     source, version, built = query("-W", "-f", "${source:Package}\t${source:Version}\t"
                                    "${Built-Using}\n", name).splitlines()[0].split("\t")
-    found = {source: version}
-    for m in re.finditer(r"([a-z0-9][a-z0-9+.-]*) \(= ([^)]+)\)", built):
-        found[m.group(1)] = m.group(2)
-    return found
+    return (source, version), dict(re.findall(r"([a-z0-9][a-z0-9+.-]*) \(= ([^)]+)\)", built))
 
 
 def gather(mapfile, names):
-    """Per component named: (name, packages, source, version, files)."""
+    """Per component named, a dict: name, packages, the sources that built
+    its files and that they were built from (each a list of (source,
+    version)), files, and spdx, the licences of the files linked."""
     held = {}
-    for path in linked(mapfile):
-        held.setdefault(package(path), []).append(os.path.basename(path))
+    for path, item in linked(mapfile):
+        held.setdefault(package(path), []).append((os.path.basename(path), item))
     out = []
     for name in names:
-        title, binary, source, *_ = COMPONENTS[name]
-        packages = sorted(p for p in held if re.fullmatch(binary, p.split(":")[0]))
+        c = COMPONENTS[name]
+        packages = sorted(p for p in held if re.fullmatch(c["packages"], p.split(":")[0]))
         if not packages:
-            sys.exit(f"notice.py: {mapfile} links no file of {title}")
-        sources = {s: v for p in packages for s, v in origins(p).items()
-                   if re.fullmatch(source, s)}
-        if len(sources) != 1:
-            sys.exit(f"notice.py: {title} comes from {sources or 'no source'}, want one")
-        (src, version), = sources.items()
-        out.append((name, [p.split(":")[0] for p in packages], src, version,
-                    [f for p in packages for f in held[p]]))
+            sys.exit(f"notice.py: {mapfile} links no file of {c['title']}")
+        built, upstream = set(), set()
+        for p in packages:
+            own, using = origins(p)
+            built.add(own)
+            upstream |= {own} if re.fullmatch(c["source"], own[0]) else \
+                {(s, v) for s, v in using.items() if re.fullmatch(c["source"], s)}
+        if len(built) != 1 or len(upstream) != 1:
+            sys.exit(f"notice.py: {c['title']} was built by {sorted(built)} from "
+                     f"{sorted(upstream) or 'no source'}, want one each")
+        items = [i for p in packages for _, i in held[p]]
+        spdx = []
+        for item in items:
+            licence = next((li for li, pattern in c["licences"] if re.fullmatch(pattern, item)),
+                           None)
+            if licence is None:
+                sys.exit(f"notice.py: {item}, linked from {c['title']}, has no licence in "
+                         "COMPONENTS: find its source file and that file's licence")
+            spdx.append(licence)
+        out.append({"name": name, "packages": [p.split(":")[0] for p in packages],
+                    "built": built.pop(), "upstream": upstream.pop(),
+                    "files": list(dict.fromkeys(f for p in packages for f, _ in held[p])),
+                    "spdx": " AND ".join(li for li, _ in c["licences"] if li in spdx)})
     return out
+
+
+def source_of(c):
+    """Where component c's code comes from, in words."""
+    (src, version), upstream = c["built"], c["upstream"]
+    said = f"Debian's source package {src}, version {version}"
+    return said if c["built"] == upstream else \
+        f"{said}, built from Debian's {upstream[0]}, version {upstream[1]}"
 
 
 def copyright_of(binary):
@@ -134,85 +193,98 @@ def texts(names):
     """The files of licenses/ for the components names."""
     found = []
     for name in names:
-        found += [f"{name}.copyright"] + COMPONENTS[name][5]
+        found += [f"{name}.copyright"] + COMPONENTS[name]["common"]
     return list(dict.fromkeys(found))
+
+
+def wrap(text, **args):
+    return textwrap.wrap(text, 76, break_on_hyphens=False, break_long_words=False, **args)
 
 
 def notice(found, title, tarball, out):
     os.makedirs(os.path.join(out, "licenses"), exist_ok=True)
-    lines = [title, "", "This program is tarvik's own code, under the MIT licence of LICENSE,",
-             "linked statically with the code of the components below. Each keeps its",
-             "own licence. The folder licenses/ holds each one's copyright file, as its",
-             "Debian package ships it, and the licence texts that file names.", ""]
-    for name, packages, src, version, files in found:
-        ctitle, _, _, spdx, _, common, _ = COMPONENTS[name]
-        fields = [("License", f"{spdx}, in " + " and ".join(
+    lines = [title, ""] + wrap(
+        "This program is tarvik's own code, under the MIT licence of LICENSE, linked "
+        "statically with the code of the components below. Each keeps its own licence: the "
+        "License line gives it as an SPDX expression, for the files linked, and names the "
+        "files of licenses/ that hold it, the component's copyright file, as its Debian "
+        "package ships it, and the full text of a licence that file names only."
+        + (" A LicenseRef- name there is that of a License paragraph of the copyright file."
+           if any("LicenseRef-" in c["spdx"] for c in found) else "")) + [""]
+    for c in found:
+        name, common = c["name"], COMPONENTS[c["name"]]["common"]
+        fields = [("License", f"{c['spdx']}, in " + " and ".join(
                       [f"licenses/{name}.copyright"] + [f"licenses/{t}" for t in common])),
-                  ("Source", f"Debian's source package {src}, version {version}"),
-                  ("Linked", f"{', '.join(files)}, of the Debian "
-                   f"package{'s' if len(packages) > 1 else ''} {', '.join(packages)}")]
-        lines.append(ctitle[0].upper() + ctitle[1:])
+                  ("Source", source_of(c)),
+                  ("Linked", f"{', '.join(c['files'])}, of the Debian "
+                   f"package{'s' if len(c['packages']) > 1 else ''} {', '.join(c['packages'])}")]
+        title = COMPONENTS[name]["title"]
+        lines.append(title[0].upper() + title[1:])
         for field, value in fields:
-            lines += textwrap.wrap(value, 76, initial_indent=f"  {field + ':':<9}",
-                                   subsequent_indent=" " * 11, break_on_hyphens=False)
+            lines += wrap(value, initial_indent=f"  {field + ':':<9}", subsequent_indent=" " * 11)
         lines.append("")
         with open(os.path.join(out, "licenses", f"{name}.copyright"), "w", encoding="utf-8") as f:
-            f.write(copyright_of(packages[0]))
+            f.write(copyright_of(c["packages"][0]))
         for text in common:
             with open(f"/usr/share/common-licenses/{text}", encoding="utf-8") as f, \
                     open(os.path.join(out, "licenses", text), "w", encoding="utf-8") as g:
                 g.write(f.read())
-    lines += ["Debian keeps the source of every version that it has shipped: \"apt-get",
-              "source NAME=VERSION\" brings it while that version is in the archive, and",
-              "Debian's snapshot archive keeps it for good. The program's own source is",
-              f"{tarball} of the same release set: with it and the static libraries",
-              "of these versions, the program can be linked again with a changed",
-              "library."]
+    lines += wrap("The source of each component is the Debian source package named, of that "
+                  f"version. The program's own source is {tarball} of the same release set: "
+                  "with it and the static libraries of these versions, the program can be "
+                  "linked again with a changed library.")
     with open(os.path.join(out, "NOTICE"), "w", encoding="utf-8") as f:
         f.write("\n".join(line.rstrip() for line in lines) + "\n")
 
 
+def indented(text):
+    """text as the lines of a field of Debian's copyright format."""
+    return [" " + line if line.strip() else " ." for line in text.rstrip("\n").splitlines()]
+
+
 def debian(found, tarball, license_file, out):
-    """Debian's copyright file, the project's licence for all and for the
-    program the components' too, and Built-Using."""
+    """Debian's copyright file: tarvik's source under the project's licence,
+    the program as a whole under its licences and its components', with the
+    copyright files of those, and a License paragraph for each licence
+    named; and Built-Using, the sources whose licence asks for them."""
     os.makedirs(out, exist_ok=True)
+    owed = sorted({s for c in found if COMPONENTS[c["name"]]["owed"]
+                   for s in (c["built"], c["upstream"])})
     with open(os.path.join(out, "built-using"), "w", encoding="ascii") as f:
-        f.write(", ".join(f"{src} (= {version})" for _, _, src, version, _ in
-                          sorted(found, key=lambda c: c[2])) + "\n")
+        f.write(", ".join(f"{src} (= {version})" for src, version in owed) + "\n")
     with open(license_file, encoding="utf-8") as f:
         text = f.read()
     holder = re.search(r"^Copyright \(c\) (.*)$", text, re.M).group(1)
-    body = text.split(holder, 1)[1].strip("\n")
-    expat = "\n".join(" " + line if line else " ." for line in body.splitlines())
-    said = "; ".join(f"{COMPONENTS[n][0]} of Debian's {s} {v}, whose copyright file is that "
-                     f"of {p[0]}" for n, p, s, v, _ in found)
-    comment = textwrap.wrap(f"The program is linked statically with {said}. Debian keeps the "
-                            f"source of those versions. The program's own source is {tarball} "
-                            "of the same release set.", 76, break_on_hyphens=False)
-    doc = [
-        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
-        "Upstream-Name: tarvik", "",
-        "Files: *", f"Copyright: {holder}", "License: Expat", expat, "",
-        "Files: usr/bin/tarvik", f"Copyright: {holder}",
-        "           Free Software Foundation, Inc., and others, as the copyright",
-        "           files of the components say",
-        "License: " + " and ".join(["Expat"] + [COMPONENTS[c[0]][4] for c in found]),
-        "Comment: " + comment[0], *[" " + line for line in comment[1:]], ""]
-    for name, packages, *_ in found:
-        _, _, _, _, short, common, exception = COMPONENTS[name]
-        if not common:
-            sys.exit(f"notice.py: no text of Debian's for {name}'s licence, {short}")
+    said = "; ".join(f"{COMPONENTS[c['name']]['title']}, from {source_of(c)}" for c in found)
+    comment = wrap(f"usr/bin/tarvik is built from the source below, {tarball} of tarvik's "
+                   f"release set, and linked statically with {said}. Their copyright "
+                   "files follow, as Debian ships them.", initial_indent="Comment: ",
+                   subsequent_indent=" ")
+    for c in found:
+        comment += indented(f"\nThe copyright file of {c['packages'][0]}:\n\n"
+                            + copyright_of(c["packages"][0]))
+    doc = ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+           "Upstream-Name: tarvik",
+           "License: " + " and ".join(["Expat"] + [COMPONENTS[c["name"]]["debian"]
+                                                  for c in found]),
+           *comment, "",
+           "Files: *", f"Copyright: {holder}", "License: Expat", "",
+           "License: Expat", *indented(text.split(holder, 1)[1].strip("\n")), ""]
+    for c in found:
+        component = COMPONENTS[c["name"]]
+        short, common, exception = component["debian"], component["common"], component["exception"]
+        if not short or not common:
+            sys.exit(f"notice.py: no licence in Debian's terms for {component['title']}")
         doc.append(f"License: {short}")
         if exception:
-            m = exception.search(copyright_of(packages[0]))
+            m = exception.search(copyright_of(c["packages"][0]))
             if not m:
-                sys.exit(f"notice.py: no exception to {short} in {packages[0]}'s copyright")
-            doc += [" " + line if line.strip() else " ." for line in m.group(0).splitlines()]
-            doc.append(" .")
+                sys.exit(f"notice.py: no exception to {short} in {c['packages'][0]}'s copyright")
+            doc += indented(m.group(0)) + [" ."]
         for t in common:
-            doc += textwrap.wrap(f"On Debian systems, the complete text of the {COMMON[t]} is "
-                                 f"in /usr/share/common-licenses/{t}.", 76,
-                                 initial_indent=" ", subsequent_indent=" ")
+            doc += wrap(f"On Debian systems, the complete text of the {COMMON[t]} is in "
+                        f"/usr/share/common-licenses/{t}.", initial_indent=" ",
+                        subsequent_indent=" ")
         doc.append("")
     with open(os.path.join(out, "copyright"), "w", encoding="utf-8") as f:
         f.write("\n".join(doc).rstrip("\n") + "\n")

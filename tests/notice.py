@@ -3,21 +3,26 @@
 """A program of the release set names all the code of others that its link
 holds.
 
-Usage: notice.py MAP FOLDER DEB
+Usage: notice.py MAP FOLDER DEB TARBALL
 
 MAP is the linker's map of the program, FOLDER its archive unpacked, DEB
-its .deb or "-" where it has none. Every file that the link takes from
-outside the build, an archive that gives members or an object loaded
-whole, must be a file of a Debian package; and the NOTICE in FOLDER must
-name, for each such package, a component of it: that package, the file,
-and a source and version that the package comes from, as dpkg says (its
-own source, or one its Built-Using names). No component may name a
-package that the link does not use, and the licence files that each names
-must be in FOLDER. The .deb's Built-Using names exactly the components'
-sources and versions, it is Multi-Arch: foreign, and its copyright file
-names each of them.
+its .deb or "-" where it has none, and TARBALL the set's source tarball.
+Every file that the link takes from outside the build, an archive that
+gives members or an object loaded whole, must be a file of a Debian
+package; and the NOTICE in FOLDER must name, for each such package, a
+component of it: that package, the file, the source and version that
+built the package, as dpkg says, and the one its code came from (the
+same, or one that the package's Built-Using names). No component may name
+a package that the link does not use, and the licence files that each
+names must be in FOLDER. The .deb is Multi-Arch: foreign; its Built-Using
+names exactly the sources of the components whose licence asks for their
+source, the GPL's or the LGPL's without GCC's runtime exception; and its
+copyright file is in Debian's machine-readable format, with a paragraph
+for each licence that it names, Files patterns that match files of
+TARBALL, and the copyright file of each component's package, whole.
 """
 
+import fnmatch
 import io
 import os
 import re
@@ -53,23 +58,119 @@ def dpkg(*args):
 
 
 def components(notice):
-    """Per component of the NOTICE: {source, version, files, packages, texts}."""
+    """Per component of the NOTICE: {built, upstream, files, packages,
+    texts, spdx}."""
     found = []
     for block in notice.split("\n\n"):
         joined = re.sub(r"\n {11}", " ", block)
-        source = re.search(r"^  Source:  Debian's source package (\S+), version (\S+)$", joined, re.M)
+        source = re.search(r"^  Source:  Debian's source package (\S+), version (\S+?)"
+                           r"(?:, built from Debian's (\S+), version (\S+))?$", joined, re.M)
         linked = re.search(r"^  Linked:  (.*), of the Debian packages? (.*)$", joined, re.M)
-        texts = re.findall(r"licenses/(\S+?)(?:,|$| and)", re.search(
-            r"^  License: (.*)$", joined, re.M).group(1)) if source else []
-        if source and linked:
-            found.append({"source": source.group(1), "version": source.group(2),
+        licence = re.search(r"^  License: (.*), in (.*)$", joined, re.M)
+        if source and linked and licence:
+            built = source.group(1, 2)
+            found.append({"built": built,
+                          "upstream": source.group(3, 4) if source.group(3) else built,
                           "files": linked.group(1).split(", "),
-                          "packages": linked.group(2).split(", "), "texts": texts})
+                          "packages": linked.group(2).split(", "),
+                          "texts": re.findall(r"licenses/(\S+?)(?:,|$| and)", licence.group(2)),
+                          "spdx": licence.group(1)})
     return found
 
 
+def owed(spdx):
+    """Whether the licence of spdx asks that the program go with its source."""
+    return re.search(r"\bL?GPL-[\d.]+(-only|-or-later)?(?![\w.-])(?! WITH GCC-exception)", spdx)
+
+
+def paragraphs(text):
+    """The paragraphs of a file of Debian's control syntax, each a dict of
+    field: value, the value's lines joined by newlines; None where a line
+    is not of that syntax."""
+    found = []
+    for block in re.split(r"\n\n+", text.strip("\n")):
+        fields, name = {}, None
+        for line in block.split("\n"):
+            m = re.match(r"([A-Za-z][\w-]*):(.*)$", line)
+            if m and not line.startswith(" "):
+                name = m.group(1)
+                if name in fields:
+                    return None
+                fields[name] = m.group(2).strip()
+            elif line.startswith(" ") and name:
+                fields[name] += "\n" + ("" if line == " ." else line[1:])
+            else:
+                return None
+        found.append(fields)
+    return found
+
+
+def copyright_format(text, names, tarball):
+    """The problems of the .deb's copyright file text, Debian's
+    machine-readable format, whose components' packages are names."""
+    paras = paragraphs(text)
+    if not paras:
+        return ["its copyright file is not in Debian's control syntax"]
+    problems = []
+    header, rest = paras[0], paras[1:]
+    if header.get("Format") != \
+            "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
+        problems.append(f"its copyright file's Format is {header.get('Format')!r}")
+    files = [p for p in rest if "Files" in p]
+    alone = [p for p in rest if "Files" not in p]
+    for p in files:
+        if not ("Copyright" in p and "License" in p):
+            problems.append(f"Files: {p['Files']} lacks Copyright or License")
+    with tarfile.open(tarball) as t:
+        sources = [n.split("/", 1)[1] for n in t.getnames() if "/" in n]
+    for pattern in (w for p in files for w in p["Files"].split()):
+        if not any(fnmatch.fnmatchcase(n, pattern) for n in sources):
+            problems.append(f"Files: {pattern} names no file of the source")
+    used = set()
+    for p in [header] + files:
+        first, _, body = p.get("License", "").partition("\n")
+        if first and not body:
+            used |= set(re.split(r" and | or ", first))
+    defined = {}
+    for p in alone:
+        first, _, body = p.get("License", "").partition("\n")
+        if not first or not body.strip() or first in defined or set(p) != {"License"}:
+            problems.append(f"a stand-alone paragraph {p!r} is not one License with its text")
+        defined[first] = body
+    if used != set(defined):
+        problems.append(f"it names the licences {sorted(used)}, and has paragraphs for "
+                        f"{sorted(defined)}")
+    for name in names:
+        # A line of blanks alone is written as one of the format's empty lines.
+        with open(f"/usr/share/doc/{name}/copyright", encoding="utf-8") as f:
+            whole = "\n".join(line if line.strip() else "" for line in f.read().splitlines())
+        if whole not in header.get("Comment", ""):
+            problems.append(f"its copyright file does not hold that of {name} whole")
+    return problems
+
+
+def deb_problems(deb, named, tarball):
+    problems = []
+    fields = subprocess.run(["dpkg-deb", "-f", deb, "Built-Using", "Multi-Arch"], check=True,
+                            stdout=subprocess.PIPE).stdout.decode()
+    want = ", ".join(f"{s} (= {v})" for s, v in sorted(
+        {x for c in named if owed(c["spdx"]) for x in (c["built"], c["upstream"])}))
+    if f"Built-Using: {want}\n" not in fields or "Multi-Arch: foreign\n" not in fields:
+        problems.append(f"the .deb's fields {fields!r}, want Built-Using: {want} and "
+                        "Multi-Arch: foreign")
+    data = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True,
+                          stdout=subprocess.PIPE).stdout
+    with tarfile.open(fileobj=io.BytesIO(data)) as t:
+        text = t.extractfile("./usr/share/doc/tarvik/copyright").read().decode()
+    for c in named:
+        for s, v in {c["built"], c["upstream"]}:
+            if f"{s}, version {v}" not in re.sub(r"\s+", " ", text):
+                problems.append(f"the .deb's copyright file does not name {s} {v}")
+    return problems + copyright_format(text, [c["packages"][0] for c in named], tarball)
+
+
 def main():
-    mapfile, folder, deb = sys.argv[1:4]
+    mapfile, folder, deb, tarball = sys.argv[1:5]
     problems = []
     with open(os.path.join(folder, "NOTICE"), encoding="utf-8") as f:
         named = components(f.read())
@@ -85,15 +186,17 @@ def main():
         package = qualified.split(":")[0]
         own = dpkg("-W", "-f", "${source:Package} ${source:Version}\t${Built-Using}\n", qualified)
         head, built = own.splitlines()[0].split("\t")
-        origins = {tuple(head.split())} | set(re.findall(r"(\S+) \(= ([^)]+)\)", built))
+        head = tuple(head.split())
+        origins = {head} | set(re.findall(r"(\S+) \(= ([^)]+)\)", built))
         used.add(package)
         if not any(package in c["packages"] and os.path.basename(path) in c["files"] and
-                   (c["source"], c["version"]) in origins for c in named):
-            problems.append(f"the link takes {os.path.basename(path)} of {package}, from "
-                            f"{sorted(origins)}, and the NOTICE names no such component")
+                   c["built"] == head and c["upstream"] in origins for c in named):
+            problems.append(f"the link takes {os.path.basename(path)} of {package}, built by "
+                            f"{head} from {sorted(origins)}, and the NOTICE names no such "
+                            "component")
     for c in named:
         if not set(c["packages"]) & used:
-            problems.append(f"the NOTICE names {c['source']} {c['version']} of {c['packages']}, "
+            problems.append(f"the NOTICE names {c['built']} of {c['packages']}, "
                             "which the link does not use")
         for text in c["texts"]:
             if not os.path.isfile(os.path.join(folder, "licenses", text)):
@@ -101,22 +204,9 @@ def main():
     if not named:
         problems.append("the NOTICE names no component")
     if deb != "-":
-        fields = subprocess.run(["dpkg-deb", "-f", deb, "Built-Using", "Multi-Arch"], check=True,
-                                stdout=subprocess.PIPE).stdout.decode()
-        want = ", ".join(sorted(f"{c['source']} (= {c['version']})" for c in named))
-        if f"Built-Using: {want}\n" not in fields or "Multi-Arch: foreign\n" not in fields:
-            problems.append(f"the .deb's fields {fields!r}, want Built-Using: {want} and "
-                            "Multi-Arch: foreign")
-        data = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True,
-                              stdout=subprocess.PIPE).stdout
-        with tarfile.open(fileobj=io.BytesIO(data)) as t:
-            text = t.extractfile("./usr/share/doc/tarvik/copyright").read().decode()
-        for c in named:
-            if f"{c['source']} {c['version']}" not in re.sub(r"\s+", " ", text):
-                problems.append(f"the .deb's copyright file does not name {c['source']} "
-                                f"{c['version']}")
-    print("components: " + "; ".join(f"{c['source']} {c['version']} ({', '.join(c['files'])})"
-                                      for c in named))
+        problems += deb_problems(deb, named, tarball)
+    print("components: " + "; ".join(f"{' '.join(c['built'])} from {' '.join(c['upstream'])} "
+                                      f"({', '.join(c['files'])})" for c in named))
     harness.report([("the notice of " + os.path.basename(folder), problems)] if problems else [], 1)
 
 
