@@ -139,9 +139,9 @@ def origins(name):
 
 
 def gather(mapfile, names):
-    """Per component named, a dict: name, packages, the sources that built
-    its files and that they were built from (each a list of (source,
-    version)), files, and spdx, the licences of the files linked."""
+    """Per component named, a dict: name, packages, built, the (source,
+    version) that built its files, upstream, the one their code came from,
+    files, and spdx, the licences of the files linked."""
     held = {}
     for path, item in linked(mapfile):
         held.setdefault(package(path), []).append((os.path.basename(path), item))
