@@ -142,9 +142,11 @@ def gather(mapfile, names):
     """Per component named, a dict: name, packages, built, the (source,
     version) that built its files, upstream, the one their code came from,
     files, and spdx, the licences of the files linked."""
-    held = {}
+    held, holder = {}, {}
     for path, item in linked(mapfile):
-        held.setdefault(package(path), []).append((os.path.basename(path), item))
+        if path not in holder:
+            holder[path] = package(path)
+        held.setdefault(holder[path], []).append((os.path.basename(path), item))
     out = []
     for name in names:
         c = COMPONENTS[name]
