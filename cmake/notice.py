@@ -249,6 +249,10 @@ def debian(found, tarball, license_file, out):
     the program as a whole under its licences and its components', with the
     copyright files of those, and a License paragraph for each licence
     named; and Built-Using, the sources whose licence asks for them."""
+    for c in found:
+        component = COMPONENTS[c["name"]]
+        if not component["debian"] or not component["common"]:
+            sys.exit(f"notice.py: no licence in Debian's terms for {component['title']}")
     os.makedirs(out, exist_ok=True)
     owed = sorted({s for c in found if COMPONENTS[c["name"]]["owed"]
                    for s in (c["built"], c["upstream"])})
@@ -275,8 +279,6 @@ def debian(found, tarball, license_file, out):
     for c in found:
         component = COMPONENTS[c["name"]]
         short, common, exception = component["debian"], component["common"], component["exception"]
-        if not short or not common:
-            sys.exit(f"notice.py: no licence in Debian's terms for {component['title']}")
         doc.append(f"License: {short}")
         if exception:
             m = exception.search(copyright_of(c["packages"][0]))
