@@ -92,7 +92,7 @@ def paragraphs(text):
         fields, name = {}, None
         for line in block.split("\n"):
             m = re.match(r"([A-Za-z][\w-]*):(.*)$", line)
-            if m and not line.startswith(" "):
+            if m:
                 name = m.group(1)
                 if name in fields:
                     return None
