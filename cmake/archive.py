@@ -6,6 +6,7 @@ whomever they are made, into a folder that holds nothing else.
 Usage: archive.py pack OUT TOP EPOCH NAME=MODE=PATH...
        archive.py deb OUT EPOCH CONTROL BUILT_USING NAME=MODE=PATH...
        archive.py publish FOLDER STAGED FILE...
+       archive.py current SOURCE BUILD CMAKE VERSION
 
 pack writes the archive OUT, a .tar.gz or a .zip by its name, holding one
 folder TOP with each member NAME, read from PATH, of mode MODE (octal):
@@ -24,12 +25,20 @@ in the format of sha256sum -c, into FOLDER as the set: a folder of the
 build's own, which it replaces whole. The set is written beside it first,
 as FOLDER.new, and renamed into place only once it is whole, so that a
 build that fails leaves the earlier set as it was.
+
+current stops a build of the set, with one line and status 1, where the
+tracked files of the checkout SOURCE differ from its HEAD, since the set
+holds the tarball of a commit, which would not build what it holds; or
+where the version that cmake/version.cmake gives now, run by CMAKE, is no
+longer VERSION, the one that the build folder BUILD was configured with
+and that the set's file names hold.
 """
 
 import gzip
 import hashlib
 import io
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -70,6 +79,19 @@ def publish(folder, staged, names):
         os.rename(folder, old)
     os.rename(new, folder)
     shutil.rmtree(old, ignore_errors=True)
+
+
+def current(source, build, cmake, version):
+    now = subprocess.run([cmake, "-P", os.path.join(source, "cmake", "version.cmake")],
+                         check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    if now.endswith(".dirty"):
+        changed = subprocess.run(["git", "-C", source, "diff", "--name-only", "HEAD", "--"],
+                                 check=True, stdout=subprocess.PIPE, text=True).stdout.split()
+        sys.exit("tarvik: the release set is made from a commit, and the checkout differs "
+                 f"from HEAD in {', '.join(changed)}; commit or stash the change first")
+    if now != version:
+        sys.exit(f"tarvik: the version moved from {version} to {now} since the configure; "
+                 f"run cmake {shlex.quote(build)}, then build again")
 
 
 def members(args):
@@ -176,6 +198,8 @@ def main():
         write(out, deb(epoch, control, built_using, members(sys.argv[6:])))
     elif what == "publish":
         publish(out, sys.argv[3], sys.argv[4:])
+    elif what == "current":
+        current(out, *sys.argv[3:6])
     else:
         sys.exit(f"archive.py: unknown step {what}")
 

@@ -23,6 +23,7 @@ include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/arches.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
 include(${PROJECT_SOURCE_DIR}/tests/program.cmake)
+find_package(Git QUIET)
 
 set(TARVIK_MAINTAINER "The tarvik authors <tarvik@example.org>"
     CACHE STRING "Maintainer named in the .deb files and their changelogs")
@@ -101,6 +102,24 @@ if(missing)
                       "  apt-get install ${packages}")
 endif()
 
+# The set is made from a commit, whose tarball it holds: a checkout whose
+# tracked files differ from HEAD makes none, at the configure and at every
+# build, since the tarball could not build what the set would hold.
+# archive.py current also stops a build whose version has moved since the
+# configure, as the files' names would then have to.
+if(tarvik_version MATCHES "[.]dirty$")
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} diff --name-only HEAD --
+                  OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE "\n" ", " changed "${changed}")
+  message(FATAL_ERROR "tarvik: the release set is made from a commit, and the checkout differs "
+                      "from HEAD in ${changed}; commit or stash the change first")
+endif()
+set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
+add_custom_target(current
+  COMMAND ${pack} current ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND}
+          ${tarvik_version} VERBATIM)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version CONTENT "${tarvik_version}\n")
+
 tarvik_epoch(epoch "${PROJECT_SOURCE_DIR}")
 # Rewritten where the version or the time changes, so that what they go
 # into is made again, by make too.
@@ -109,7 +128,6 @@ file(CONFIGURE OUTPUT ${stamp} CONTENT "${tarvik_version} ${epoch}\n")
 set(docs README.md=644=${PROJECT_SOURCE_DIR}/archive/README.md
          CHANGELOG.md=644=${PROJECT_SOURCE_DIR}/CHANGELOG.md
          LICENSE=644=${PROJECT_SOURCE_DIR}/LICENSE)
-set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
 
 # What every .deb holds beside the program and its copyright file, and its
 # control file but for the architecture, Built-Using and the Installed-Size
@@ -133,7 +151,6 @@ set(deb_members
 set(TARVIK_SOURCE_TARBALL "" CACHE FILEPATH
     "The source tarball that this source was unpacked from, for the set outside a checkout")
 set(tarball tarvik-${tarvik_commit_version}.tar.gz)
-find_package(Git QUIET)
 if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND Git_FOUND)
   # Made anew by every build, since a commit moves HEAD where no file that
   # a build could depend on says so; put in place only where it differs.
@@ -144,6 +161,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND Git_FOUND)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_BINARY_DIR}/${tarball}
             ${staged}/${tarball}
     BYPRODUCTS ${staged}/${tarball} COMMENT "Writing ${tarball} from HEAD" VERBATIM)
+  add_dependencies(source current)
 elseif(TARVIK_SOURCE_TARBALL)
   get_filename_component(given ${TARVIK_SOURCE_TARBALL} NAME)
   if(NOT given STREQUAL tarball)
@@ -166,9 +184,10 @@ endif()
 # link's map under the TITLE, into ARCHIVE, a file of the set. The build
 # folder keeps the program before the strip, whose symbols show its
 # hardening, its map, and in notice/ the notice and the licences. The
-# configure step runs without the
-# environment's flags. tarvik_trim, where set, is one more command after
-# the install's.
+# configure step runs without the environment's flags. The build step runs
+# every time, to see what changed; the install and strip, and what follows
+# them, run only where its program did. tarvik_trim, where set, is one
+# more command after the install's.
 set(archives "")
 # The linker writes its map in the words of the locale, and notice.py
 # reads the English ones.
@@ -176,7 +195,15 @@ if(CMAKE_GENERATOR MATCHES "Make")
   set(build_program ${CMAKE_COMMAND} -E env LC_ALL=C $(MAKE) tarvik)  # in make's jobserver
 else()
   set(build_program ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_COMMAND} --build <BINARY_DIR>
-                    --target tarvik)
+                    --target tarvik --config Release)
+endif()
+# A generator of several configurations makes the one Release, whose
+# program lies where a single one's would.
+get_property(multi GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+set(configurations "")
+if(multi)
+  set(configurations -DCMAKE_CONFIGURATION_TYPES=Release
+                     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY_RELEASE=<BINARY_DIR>)
 endif()
 function(tarvik_archive name archive toolchain link built members title components)
   set(stage ${PROJECT_BINARY_DIR}/${name}/stage)
@@ -192,17 +219,23 @@ function(tarvik_archive name archive toolchain link built members title componen
       ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S <SOURCE_DIR> -B <BINARY_DIR>
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
       -DCMAKE_PROJECT_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/reproducible.cmake
-      -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
+      -DCMAKE_BUILD_TYPE=Release ${configurations} -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
       -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3
       "-DCMAKE_EXE_LINKER_FLAGS=${link} -Wl,-Map=tarvik.map"
     BUILD_COMMAND ${build_program}
-    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built} ${stage}/bin/${built} ${map}
-    # strip writes the time of day into a Windows program's header, where
-    # SOURCE_DATE_EPOCH does not name one: 0, as the linker leaves it.
-    INSTALL_COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-                    ${CMAKE_COMMAND} --install <BINARY_DIR> --strip --prefix ${stage}
-                    ${tarvik_trim}
+    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/${name}/${built} ${map}
+    INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
+  add_dependencies(${name} current)
+  # strip writes the time of day into a Windows program's header, where
+  # SOURCE_DATE_EPOCH does not name one: 0, as the linker leaves it.
+  add_custom_command(OUTPUT ${stage}/bin/${built}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+            ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}/${name} --config Release --strip
+            --prefix ${stage}
+    ${tarvik_trim}
+    DEPENDS ${name} ${PROJECT_BINARY_DIR}/${name}/${built}
+    COMMENT "Installing the program of ${name}, stripped" VERBATIM)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
                           texts ${components}
                   OUTPUT_VARIABLE bases OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -356,12 +389,33 @@ if(BUILD_TESTING)
     set(lintian -)
     tarvik_lacks(lintian "the .debs are not read by lintian: ${lintian_MISSING}")
   endif()
+  # The notices' test reads Debian's copyright format by python3-debian,
+  # which Debian's own python3 imports, where another one on PATH may not.
+  set(debian_python "")
+  foreach(python IN ITEMS ${Python3_EXECUTABLE} /usr/bin/python3)
+    execute_process(COMMAND ${python} -c "import debian.copyright" RESULT_VARIABLE status
+                    OUTPUT_QUIET ERROR_QUIET)
+    if(status EQUAL 0)
+      set(debian_python ${python})
+      break()
+    endif()
+  endforeach()
+  function(tarvik_notice_test name folder deb)
+    if(NOT debian_python)
+      tarvik_lacks(${name}/notice
+                   "no python3 here imports debian.copyright (Debian's package python3-debian)")
+      return()
+    endif()
+    set(Python3_EXECUTABLE ${debian_python})
+    tarvik_test(${name}/notice notice.py ${PROJECT_BINARY_DIR}/${name}/tarvik.map ${folder} ${deb}
+                ${out}/${tarball})
+  endfunction()
   foreach(arch IN LISTS arches)
     tarvik_arch(${arch} triplet qemu debarch)
     string(REGEX REPLACE "-.*" "" processor "${triplet}")
     set(tarvik_emulator qemu-${qemu})
     tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${tarvik_version}-linux-${arch}/tarvik
-                         ${tarvik_version} Linux ${processor})
+                         ${PROJECT_BINARY_DIR}/version Linux ${processor})
     if(debarch STREQUAL "-")
       tarvik_skip(${arch}/deb "no Debian release or port builds ${arch}, and the set has no .deb for it")
       set(deb -)
@@ -370,16 +424,14 @@ if(BUILD_TESTING)
       tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz
                   ${debarch} ${tarvik_version} ${epoch} ${lintian})
     endif()
-    tarvik_test(${arch}/notice notice.py ${PROJECT_BINARY_DIR}/${arch}/tarvik.map
-                ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb} ${out}/${tarball})
+    tarvik_notice_test(${arch} ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb})
   endforeach()
   if(windows)
     set(tarvik_emulator wine)
     tarvik_program_tests(windows/
                          ${unpacked}/tarvik-${tarvik_version}-windows-x86_64/tarvik.exe
-                         ${tarvik_version} Windows x86_64)
-    tarvik_test(windows/notice notice.py ${PROJECT_BINARY_DIR}/windows/tarvik.map
-                ${unpacked}/tarvik-${tarvik_version}-windows-x86_64 - ${out}/${tarball})
+                         ${PROJECT_BINARY_DIR}/version Windows x86_64)
+    tarvik_notice_test(windows ${unpacked}/tarvik-${tarvik_version}-windows-x86_64 -)
   endif()
   set(tarvik_emulator "")
   tarvik_test(set binaries.py check ${out} ${epoch} ${names})

@@ -12,7 +12,12 @@
 # and of its source tarball, leaves out. The commit is that of cmake/commit.cmake, which git
 # archive fills in a source tarball, or else git's HEAD; with neither, the
 # version stays "+dev". tests/version.py holds a checkout to this rule. Run
-# as cmake -P version.cmake, it prints the version.
+# as cmake -P version.cmake, it prints the version; as cmake -DOUT=DIR -P
+# version.cmake, as every build runs it, it writes DIR/tarvik-version.h,
+# which defines TARVIK_VERSION, and DIR/version, the version on a line,
+# each only where its bytes change: an edit or a commit after the
+# configure moves the version of the next build, and a build with
+# nothing changed compiles nothing again.
 set(tarvik_release 1.5.0)
 set(tarvik_version "${tarvik_release}+dev")
 set(tarvik_commit_version "${tarvik_version}")  # the commit's, without ".dirty"
@@ -51,5 +56,11 @@ if(tarvik_version MATCHES "[+]dev$")
   endif()
 endif()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${tarvik_version}")
+  if(DEFINED OUT)
+    file(CONFIGURE OUTPUT "${OUT}/tarvik-version.h"
+         CONTENT "#define TARVIK_VERSION \"${tarvik_version}\"\n")
+    file(CONFIGURE OUTPUT "${OUT}/version" CONTENT "${tarvik_version}\n")
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${tarvik_version}")
+  endif()
 endif()

@@ -59,6 +59,8 @@
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
+
+#include "tarvik-version.h"  // TARVIK_VERSION, which the build writes
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -449,9 +451,6 @@ void run() {
 // Command line
 // ---------------------------------------------------------------------------
 
-#ifndef TARVIK_VERSION
-#error "TARVIK_VERSION, the release as a string, is set by the build"
-#endif
 
 const char usage[] =
     "usage: tarvik [-t] [--] [FILE]\n"

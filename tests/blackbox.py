@@ -6,8 +6,8 @@ Usage: blackbox.py TARVIK GROUP [HAVE ARG], with GROUP one of the tables
 below. The groups output_errors and arguments take as HAVE the facilities
 of the machine, a comma-separated list of full (/dev/full) and fifo, or
 "-" for none, and leave out the cases whose facility is missing; then as
-ARG, the first the user of its unreadable input, the second the VERSION
-that --version names.
+ARG, the first the user of its unreadable input, the second the file
+whose line is the version that --version names.
 """
 
 import errno
@@ -637,7 +637,7 @@ def main():
     elif group == "output_errors":
         output_errors(tarvik, sys.argv[3].split(","), sys.argv[4])
     elif group == "arguments":
-        arguments(tarvik, sys.argv[3].split(","), sys.argv[4])
+        arguments(tarvik, sys.argv[3].split(","), harness.version(sys.argv[4]))
     elif group == "terminal":
         terminal(tarvik)
     elif group == "large_file":

@@ -4,7 +4,7 @@
 fail at once into one stderr.
 
 Usage: faults.py TARVIK read PRELOAD
-       faults.py TARVIK close PRELOAD VERSION
+       faults.py TARVIK close PRELOAD VERSION_FILE
        faults.py TARVIK writes PRELOAD HAVE
        faults.py TARVIK shared_stderr
 
@@ -19,7 +19,7 @@ shows.
 
 close: the same preload makes the close of standard output fail with EIO
 after every write has succeeded, at the end of a run and after
---version: status 1, "cannot write output" with the reason, and all the
+--version, which names the version on the line of VERSION_FILE: status 1, "cannot write output" with the reason, and all the
 output kept.
 
 writes: with the same preload's log, the output of a large input must go
@@ -246,7 +246,7 @@ def main():
     if group == "read":
         read_faults(tarvik, sys.argv[3])
     elif group == "close":
-        close_faults(tarvik, sys.argv[3], sys.argv[4])
+        close_faults(tarvik, sys.argv[3], harness.version(sys.argv[4]))
     elif group == "writes":
         writes(tarvik, sys.argv[3], sys.argv[4])
     elif group == "shared_stderr":

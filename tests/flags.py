@@ -10,8 +10,8 @@ flags of the builder's own in the environment, and builds the program:
 - a packager's build, as a distribution makes it, with build type None,
   no preset, CXXFLAGS and LDFLAGS: the compile line holds the packager's
   CXXFLAGS and, besides them, only the program's own: the language level,
-  the warnings, the version and 64-bit file offsets; the link line only
-  the packager's CXXFLAGS and LDFLAGS; and the debug information names
+  the warnings, the folder of the version's header and 64-bit file
+  offsets; the link line only the packager's CXXFLAGS and LDFLAGS; and the debug information names
   the build folder as DW_AT_comp_dir, and the source file by a path that
   names it, from there;
 - a build with CXXFLAGS and no build type: the compile line holds those
@@ -35,7 +35,7 @@ import harness
 CXXFLAGS = ["-O1", "-g", "-fno-omit-frame-pointer"]
 LDFLAGS = ["-Wl,--as-needed"]
 OWN = re.compile(r"-std=c\+\+20|-W(all|extra|pedantic|shadow|conversion|sign-conversion)|"
-                 r"-DTARVIK_VERSION=.*|-D_FILE_OFFSET_BITS=64")
+                 r"-I.*/generated|-D_FILE_OFFSET_BITS=64")
 # What CMake adds for its own bookkeeping of dependencies (of a link too in
 # the CMake 3.31 of Debian 13).
 CMAKE = re.compile(r"-MD|-Wl,--dependency-file=\S+")

@@ -129,6 +129,13 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
         return Run(p.returncode, p.stdout or b"", p.stderr or b"")
 
 
+def version(path):
+    """The version that the build wrote into the file at path, as the
+    program was built: the build reads it anew, so a test does too."""
+    with open(path, encoding="utf-8") as f:
+        return f.readline().rstrip("\n")
+
+
 def unprivileged():
     """(uid, gid) of the user nobody, whom setpriv makes the user of a
     run; the build has found both."""

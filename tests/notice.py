@@ -17,8 +17,8 @@ a package that the link does not use, and the licence files that each
 names must be in FOLDER. The .deb is Multi-Arch: foreign; its Built-Using
 names exactly the sources of the components whose licence asks for their
 source, the GPL's or the LGPL's without GCC's runtime exception; and its
-copyright file is in Debian's machine-readable format, with a paragraph
-for each licence that it names, Files patterns that match files of
+copyright file is in Debian's machine-readable format, as python3-debian
+reads it strictly, with a paragraph for each licence that it names, Files patterns that match files of
 TARBALL, and the copyright file of each component's package, whole.
 """
 
@@ -29,6 +29,8 @@ import re
 import subprocess
 import sys
 import tarfile
+
+import debian.copyright
 
 import harness
 
@@ -83,68 +85,48 @@ def owed(spdx):
     return re.search(r"\bL?GPL-[\d.]+(-only|-or-later)?(?![\w.-])(?! WITH GCC-exception)", spdx)
 
 
-def paragraphs(text):
-    """The paragraphs of a file of Debian's control syntax, each a dict of
-    field: value, the value's lines joined by newlines; None where a line
-    is not of that syntax."""
-    found = []
-    for block in re.split(r"\n\n+", text.strip("\n")):
-        fields, name = {}, None
-        for line in block.split("\n"):
-            m = re.match(r"([A-Za-z][\w-]*):(.*)$", line)
-            if m:
-                name = m.group(1)
-                if name in fields:
-                    return None
-                fields[name] = m.group(2).strip()
-            elif line.startswith(" ") and name:
-                fields[name] += "\n" + ("" if line == " ." else line[1:])
-            else:
-                return None
-        found.append(fields)
-    return found
-
-
 def copyright_format(text, names, tarball):
     """The problems of the .deb's copyright file text, Debian's
-    machine-readable format, whose components' packages are names."""
-    paras = paragraphs(text)
-    if not paras:
-        return ["its copyright file is not in Debian's control syntax"]
+    machine-readable format as python3-debian reads it, strictly, whose
+    components' packages are names."""
+    try:
+        parsed = debian.copyright.Copyright(text.splitlines(), strict=True)
+    except (ValueError, debian.copyright.Error) as e:
+        return [f"its copyright file is not in Debian's machine-readable format: {e}"]
     problems = []
-    header, rest = paras[0], paras[1:]
-    if header.get("Format") != \
-            "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
-        problems.append(f"its copyright file's Format is {header.get('Format')!r}")
-    files = [p for p in rest if "Files" in p]
-    alone = [p for p in rest if "Files" not in p]
-    for p in files:
-        if not ("Copyright" in p and "License" in p):
-            problems.append(f"Files: {p['Files']} lacks Copyright or License")
+    header = parsed.header
+    if header.format != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
+        problems.append(f"its copyright file's Format is {header.format!r}")
+    files = list(parsed.all_files_paragraphs())
     with tarfile.open(tarball) as t:
         sources = [n.split("/", 1)[1] for n in t.getnames() if "/" in n]
-    for pattern in (w for p in files for w in p["Files"].split()):
+    for pattern in (w for p in files for w in p.files):
         if not any(fnmatch.fnmatchcase(n, pattern) for n in sources):
             problems.append(f"Files: {pattern} names no file of the source")
+    # A licence named without its text must have a paragraph of its own.
     used = set()
-    for p in [header] + files:
-        first, _, body = p.get("License", "").partition("\n")
-        if first and not body:
-            used |= set(re.split(r" and | or ", first))
+    for licence in [header.license] + [p.license for p in files]:
+        if licence is not None and not licence.text.strip():
+            used |= set(re.split(r" and | or ", licence.synopsis))
     defined = {}
-    for p in alone:
-        first, _, body = p.get("License", "").partition("\n")
-        if not first or not body.strip() or first in defined or set(p) != {"License"}:
-            problems.append(f"a stand-alone paragraph {p!r} is not one License with its text")
-        defined[first] = body
+    for p in parsed.all_license_paragraphs():
+        licence = p.license
+        if not licence.text.strip() or licence.synopsis in defined:
+            problems.append(f"a stand-alone paragraph of {licence.synopsis} has no text, "
+                            "or another of the same licence goes before it")
+        defined[licence.synopsis] = licence.text
     if used != set(defined):
         problems.append(f"it names the licences {sorted(used)}, and has paragraphs for "
                         f"{sorted(defined)}")
+    # The parser keeps a field's lines as they are written: each after the
+    # first with a blank in front, an empty one as " .".
+    first, *rest = (header.comment or "").split("\n")
+    comment = "\n".join([first] + ["" if line == " ." else line[1:] for line in rest])
     for name in names:
         # A line of blanks alone is written as one of the format's empty lines.
         with open(f"/usr/share/doc/{name}/copyright", encoding="utf-8") as f:
             whole = "\n".join(line if line.strip() else "" for line in f.read().splitlines())
-        if whole not in header.get("Comment", ""):
+        if whole not in comment:
             problems.append(f"its copyright file does not hold that of {name} whole")
     return problems
 

@@ -134,7 +134,8 @@ endfunction()
 
 # tarvik_program_tests(PREFIX PROGRAM VERSION SYSTEM PROCESSOR): the
 # black-box groups and the differential tests of PROGRAM, built for SYSTEM
-# (Linux or Windows) on PROCESSOR, named PREFIX followed by the group. A
+# (Linux or Windows) on PROCESSOR, named PREFIX followed by the group;
+# VERSION is the file whose line is the version that PROGRAM was built as. A
 # Windows program runs under wine, with a prefix of its own in the build
 # folder, made once before the tests, and without wine's debug output. One
 # wineserver, and the wine services that its first program starts, serve

@@ -16,6 +16,10 @@ oldest that claims it.
   "R+gitDATE.TIME.HASH", from the UTC time and the hash of HEAD, and
   ".dirty" after it where the tracked files differ from HEAD; dpkg, where
   it is present, sorts it after R and after the version of HEAD's parent.
+- A build reads the version anew: in a clone of the checkout, configured
+  once, an edit of a tracked file makes the next build's --version end in
+  ".dirty", a commit of it gives the new commit's version, and a build
+  with nothing changed links no program again.
 - The release headings of CHANGELOG.md, "## VERSION (YYYY-MM-DD HH:MM:SS
   UTC)", newest first, are the releases of the history with the times of
   the commits that made them. A "+dev" tree heads them with
@@ -23,10 +27,12 @@ oldest that claims it.
 """
 
 import datetime
+import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import harness
 
@@ -65,6 +71,47 @@ def snapshot(base, commit):
 def later(dpkg, a, b):
     """True when dpkg sorts version a after version b."""
     return subprocess.run([dpkg, "--compare-versions", a, "gt", b]).returncode == 0
+
+
+def moves(cmake, base):
+    """The problems of a build's version in a clone, configured once, after
+    an edit and after its commit."""
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="tarvik-version-") as tmp:
+        clone, build = os.path.join(tmp, "clone"), os.path.join(tmp, "build")
+        subprocess.run([GIT, "clone", "-q", SOURCE, clone], check=True)
+        subprocess.run([cmake, "-S", clone, "-B", build, "-DBUILD_TESTING=OFF"], check=True,
+                       stdout=subprocess.DEVNULL)
+        program = os.path.join(build, "tarvik")
+
+        def built():
+            subprocess.run([cmake, "--build", build, "--target", "tarvik"], check=True,
+                           stdout=subprocess.DEVNULL)
+            out = subprocess.run([program, "--version"], check=True, stdout=subprocess.PIPE)
+            return out.stdout.decode().strip().removeprefix("tarvik "), os.stat(program).st_mtime_ns
+
+        first, _ = built()
+        with open(os.path.join(clone, "README.md"), "a", encoding="utf-8") as f:
+            f.write("\nAn edit.\n")
+        edited, when = built()
+        again, later_ = built()
+        env = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@invalid",
+                   GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@invalid")
+        subprocess.run([GIT, "-C", clone, "commit", "-q", "-a", "-m", "An edit"], check=True,
+                       env=env)
+        seconds, full = subprocess.run([GIT, "-C", clone, "log", "-1", "--format=%ct %H"],
+                                       check=True, stdout=subprocess.PIPE).stdout.decode().split()
+        committed, _ = built()
+    want = first + ".dirty"
+    print(f"a build in a clone: {first}; after an edit {edited}; after its commit {committed}")
+    if edited != want:
+        problems.append(f"after an edit the build's --version says {edited}, want {want}")
+    if (again, later_) != (edited, when):
+        problems.append("a build with nothing changed linked the program again")
+    want = f"{base}+git{stamp(int(seconds), '%Y%m%d.%H%M%S')}.{full[:7]}"
+    if committed != want:
+        problems.append(f"after a commit the build's --version says {committed}, want {want}")
+    return problems
 
 
 def main():
@@ -115,6 +162,7 @@ def main():
             before = snapshot(base, "HEAD^")
             if not later(dpkg, printed, before):
                 problems.append(f"dpkg sorts {printed} before {before}, the version of HEAD^")
+        problems += moves(cmake, base)
     else:
         made = next((c for v, c, _ in releases if v == version), None)
         changed = git("diff", "--name-only", made, "--").split() if made else []
