@@ -1,14 +1,15 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 #
-# The hardening that current distributions give their own packages, for
-# the builds of the presets and of the release set, which name this file,
-# or cmake/reproducible.cmake, in CMAKE_PROJECT_INCLUDE; a build without it
-# gets the builder's flags alone, and no test of its hardening. Each option goes in only where the compiler or linker takes it:
-# stack protector strong, stack clash protection, control-flow protection
-# (x86), _FORTIFY_SOURCE in the build types that optimise unless the
-# builder's flags define or undefine it themselves, RELRO and
-# binding now, and PIE. A link given -static or -static-pie by the builder
+# The hardening that Debian 12's dpkg-buildflags gives its own packages
+# with all hardening on, for the builds of the presets and of the release
+# set, which name this file, or cmake/reproducible.cmake, in
+# CMAKE_PROJECT_INCLUDE; a build without it gets the builder's flags
+# alone, and no test of its hardening. Each option goes in only where the
+# compiler or linker takes it: stack protector strong, stack clash
+# protection, control-flow protection (x86), _FORTIFY_SOURCE=2 (Debian
+# 12's level) in the build types that optimise unless the builder's flags
+# define or undefine it themselves, RELRO and binding now, and PIE. A link given -static or -static-pie by the builder
 # gets no -pie, which would undo them; its code is still position
 # independent, as -static-pie needs.
 set(TARVIK_HARDENED ON)

@@ -486,6 +486,22 @@ def arguments(tarvik, have, version):
                                                   setup=beside(other_input)), b"5\t33\n"),
             ("an operand, then --table", harness.run(tarvik, None, args=["case.in", "--table"],
                                                      setup=beside(other_input)), b"5\t33\n")]
+    # A name outside the ANSI code pages, in UTF-8 as the locale has it,
+    # is read, and named in UTF-8 where it is missing: on Windows by the
+    # manifest's code page.
+    def named(folder):
+        with open(os.path.join(folder, "inğ.txt"), "wb") as f:
+            f.write(EXAMPLE)
+    utf8 = {"LC_ALL": "C.UTF-8"}
+    runs.append(("an operand named inğ.txt",
+                 harness.run(tarvik, None, args=["inğ.txt"], setup=named, env=utf8),
+                 B + b"5\n33\n"))
+    r = harness.run(tarvik, None, args=["nosuchü.txt"], env=utf8)
+    checked += 1
+    problems = harness.contract(r, 1, b"", "^tarvik: nosuchü\\.txt: " +
+                                harness.reason(errno.ENOENT) + "$")
+    if problems:
+        failures.append(("a missing operand named nosuchü.txt", problems))
     if "fifo" in have:
         runs += [("operand beside a writerless FIFO tarvik.in",
                   harness.run(tarvik, None, args=["case.in"], setup=beside(writerless)),
