@@ -140,11 +140,14 @@ endfunction()
 # folder, made once before the tests, and without wine's debug output. One
 # wineserver, and the wine services that its first program starts, serve
 # all the runs: started by a run, they would hold that run's pipes open,
-# for seconds or until they stop, and the run would end only then. Started
-# here, away from every pipe, they stop after the tests, or by themselves
-# 120 s after the last run. wineserver is where Debian's wine keeps it,
-# on PATH or in its library folder, and wine gets a runtime folder of its
-# own, which a build box may not have.
+# for seconds or until they stop, and the run would end only then, and
+# runs that start at once would each start them. Started here, away from
+# every pipe, they stay until wine_stop stops them after the tests, with
+# no time limit: on a loaded machine ctest may start the Windows tests, or
+# their cleanup, minutes later, after a server of a limited life has gone.
+# A server that an interrupted run left is stopped first. wineserver is
+# where Debian's wine keeps it, on PATH or in its library folder, and wine
+# gets a runtime folder of its own, which a build box may not have.
 function(tarvik_program_tests prefix program version system processor)
   set(groups scanner shapes wrapping bad_input)
   if(system STREQUAL "Windows")
@@ -157,9 +160,10 @@ function(tarvik_program_tests prefix program version system processor)
     set(tarvik_test_env WINEDEBUG=-all "WINEPREFIX=${wine}" "XDG_RUNTIME_DIR=${wine}-runtime")
     add_test(NAME ${prefix}wine_start
              COMMAND ${CMAKE_COMMAND} -E env ${tarvik_test_env} sh -c
-                     "mkdir -p -m 700 '${wine}-runtime' && (wineboot --init &&
-                      '${TARVIK_WINESERVER}' --wait && '${TARVIK_WINESERVER}' --persistent=120 &&
-                      wineboot) </dev/null >'${wine}.log' 2>&1 || { cat '${wine}.log'; exit 1; }")
+                     "mkdir -p -m 700 '${wine}-runtime' && ('${TARVIK_WINESERVER}' --kill;
+                      '${TARVIK_WINESERVER}' --wait; wineboot --init && '${TARVIK_WINESERVER}' --wait &&
+                      '${TARVIK_WINESERVER}' --persistent && wineboot) </dev/null >'${wine}.log' 2>&1 ||
+                      { cat '${wine}.log'; exit 1; }")
     add_test(NAME ${prefix}wine_stop COMMAND ${CMAKE_COMMAND} -E env ${tarvik_test_env}
                                              ${TARVIK_WINESERVER} --kill)
     set_tests_properties(${prefix}wine_start PROPERTIES FIXTURES_SETUP ${prefix}wine)
