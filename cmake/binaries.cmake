@@ -28,13 +28,30 @@ find_package(Git QUIET)
 set(TARVIK_MAINTAINER "The tarvik authors <tarvik@example.org>"
     CACHE STRING "Maintainer named in the .deb files and their changelogs")
 set(TARVIK_ARCHES "" CACHE STRING
-    "Architectures of cmake/arches.txt, and windows, to make the set for, separated by blanks; empty for all")
+    "Architectures of cmake/arches.txt, and windows, to make the set for, separated by blanks; empty for those of cmake/libc.lock and windows")
+set(TARVIK_LIBC_DIR "$ENV{TARVIK_LIBC_DIR}" CACHE PATH
+    "A folder that holds the files of cmake/libc.lock, taken before apt is asked")
 # The set's folder, the build's own: each build replaces it whole. The
 # files of the set are made in staged/, then put there by cmake/archive.py
 # publish.
 set(out "${PROJECT_BINARY_DIR}/set")
 set(staged "${PROJECT_BINARY_DIR}/staged")
-tarvik_arches(arches)
+# Each Linux program links the C library of Debian 12's own packages for
+# its architecture, as cmake/libc.lock records them: the architectures that
+# the lock names are the set's, and another one only where a builder adds
+# its lines.
+set(lock ${CMAKE_CURRENT_LIST_DIR}/libc.lock)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lock})
+file(STRINGS ${lock} locked REGEX "^deb libc6-dev ")
+list(TRANSFORM locked REPLACE "^deb libc6-dev [^ ]+ ([^ ]+) .*$" "\\1")
+tarvik_arches(all)
+set(arches "")
+foreach(arch IN LISTS all)
+  tarvik_arch(${arch} triplet qemu debarch)
+  if(debarch IN_LIST locked)
+    list(APPEND arches ${arch})
+  endif()
+endforeach()
 set(windows ON)
 if(TARVIK_ARCHES)
   string(REGEX REPLACE "[ \t]+" ";" wanted "${TARVIK_ARCHES}")
@@ -45,7 +62,13 @@ if(TARVIK_ARCHES)
     endif()
     list(APPEND seen ${arch})
     if(NOT arch STREQUAL "windows")
-      tarvik_arch(${arch} triplet qemu)  # stops on a name that is not in the list
+      tarvik_arch(${arch} triplet qemu debarch)  # stops on a name that is not in the list
+      if(NOT debarch IN_LIST locked)
+        message(FATAL_ERROR "tarvik: the set has no ${arch}, for which Debian 12 builds no C "
+                            "library; to make it, add the libc6, libc6-dev and linux-libc-dev "
+                            "of a Debian release or port for it, and their glibc source, to "
+                            "cmake/libc.lock, with the files in a folder named by TARVIK_LIBC_DIR")
+      endif()
     endif()
   endforeach()
   set(windows OFF)
@@ -100,6 +123,35 @@ if(missing)
   list(JOIN packages " " packages)
   message(FATAL_ERROR "tarvik: the release set needs ${missing}; install them with\n"
                       "  apt-get install ${packages}")
+endif()
+
+# The C library of each Linux program, taken into libc/ by cmake/libc.py:
+# libc/DEBARCH, the root of its packages, and libc/files, the packages and
+# the glibc sources, which the set carries.
+set(libc ${PROJECT_BINARY_DIR}/libc)
+set(debarches "")
+foreach(arch IN LISTS arches)
+  tarvik_arch(${arch} triplet qemu debarch)
+  list(APPEND debarches ${debarch})
+endforeach()
+set(libc_sources "")
+if(debarches)
+  if(TARVIK_LIBC_DIR)
+    set(given "${TARVIK_LIBC_DIR}")
+  else()
+    set(given -)
+  endif()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/libc.py fetch ${lock}
+                          ${libc} ${given} ${debarches}
+                  RESULT_VARIABLE status ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${said}")
+  endif()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/libc.py files ${lock}
+                          ${libc} ${debarches}
+                  OUTPUT_VARIABLE libc_sources OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" libc_sources "${libc_sources}")
 endif()
 
 # The set is made from a commit, whose tarball it holds: a checkout whose
@@ -181,7 +233,8 @@ endif()
 # linker flags LINK, whose program BUILT, stripped by its install, goes
 # with the MEMBERS (a list of NAME=MODE=PATH) and the notice of the
 # COMPONENTS (a list) that its link holds, made by cmake/notice.py from the
-# link's map under the TITLE, into ARCHIVE, a file of the set. The build
+# link's map and the root of its C library, tarvik_root ("-" for none),
+# under the TITLE, into ARCHIVE, a file of the set. The build
 # folder keeps the program before the strip, whose symbols show its
 # hardening, its map, and in notice/ the notice and the licences. The
 # configure step runs without the environment's flags. The build step runs
@@ -248,7 +301,7 @@ function(tarvik_archive name archive toolchain link built members title componen
   endforeach()
   add_custom_command(OUTPUT ${notice}/NOTICE ${texts}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py notice ${map}
-            ${title} ${tarball} ${notice} ${components}
+            ${tarvik_root} ${title} ${tarball} ${notice} ${components}
     DEPENDS ${name} ${map} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
     COMMENT "Writing the notice of ${name}" VERBATIM)
   get_filename_component(file ${archive} NAME)
@@ -262,14 +315,15 @@ function(tarvik_archive name archive toolchain link built members title componen
   set(archives ${archives} ${archive} PARENT_SCOPE)
 endfunction()
 
-# Each Linux program is static: a static PIE where the toolchain has the
-# start file for one (rcrt1.o), a plain static program elsewhere.
+# Each Linux program is static, linked with its C library: a static PIE
+# where the library has the start file for one (rcrt1.o), a plain static
+# program elsewhere.
 set(hardening "")
 foreach(arch IN LISTS arches)
-  tarvik_arch(${arch} triplet qemu)
-  execute_process(COMMAND ${tool_${triplet}-g++} -print-file-name=rcrt1.o
-                  OUTPUT_VARIABLE start OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(IS_ABSOLUTE "${start}" AND EXISTS "${start}")
+  tarvik_arch(${arch} triplet qemu debarch)
+  string(REGEX REPLACE "^i[3-6]86-" "i386-" multiarch "${triplet}")
+  set(tarvik_root ${libc}/${debarch})
+  if(EXISTS ${tarvik_root}/usr/lib/${multiarch}/rcrt1.o)
     set(link -static-pie)
   else()
     set(link -static)
@@ -282,7 +336,7 @@ foreach(arch IN LISTS arches)
   tarvik_archive(${arch} ${staged}/${archive}.tar.gz cross.cmake ${link} tarvik
                  "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
                  "tarvik ${tarvik_version} for Linux on ${arch}" "glibc;gcc"
-                 -DTARVIK_ARCH=${arch})
+                 -DTARVIK_ARCH=${arch} -DTARVIK_SYSROOT=${tarvik_root})
   set(tarvik_trim "")
   list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
        ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
@@ -316,8 +370,8 @@ tarvik: copyright-refers-to-symlink-license usr/share/common-licenses/GPL\n")
   set(notice ${PROJECT_BINARY_DIR}/${arch}/notice)
   add_custom_command(OUTPUT ${notice}/copyright ${notice}/built-using
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/notice.py debian
-            ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${tarball} ${PROJECT_SOURCE_DIR}/LICENSE
-            ${notice} glibc gcc
+            ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${tarvik_root} ${tarball}
+            ${PROJECT_SOURCE_DIR}/LICENSE ${notice} glibc gcc
     DEPENDS ${arch} ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${CMAKE_CURRENT_LIST_DIR}/notice.py
             ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "Writing Debian's copyright file and Built-Using of ${arch}" VERBATIM)
@@ -352,6 +406,7 @@ if(windows)
     COMMAND ${tool_mandoc} -Thtml ${PROJECT_SOURCE_DIR}/man/tarvik.1 > ${html}
     DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
   set(zip ${staged}/tarvik-${tarvik_version}-windows-x86_64.zip)
+  set(tarvik_root -)
   tarvik_archive(windows ${zip} windows.cmake -static tarvik.exe
                  "tarvik.html=644=${html};${docs}"
                  "tarvik ${tarvik_version} for Windows on x86-64" "mingw-w64;gcc")
@@ -362,6 +417,14 @@ if(windows)
 endif()
 
 list(APPEND archives ${staged}/${tarball})
+# The source of the C library linked, as Debian gives it: each .dsc and the
+# files it lists, checked against it by cmake/libc.py.
+foreach(file IN LISTS libc_sources)
+  add_custom_command(OUTPUT ${staged}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${libc}/files/${file} ${staged}/${file}
+    DEPENDS ${libc}/files/${file} COMMENT "Taking ${file}" VERBATIM)
+  list(APPEND archives ${staged}/${file})
+endforeach()
 set(names "")
 foreach(archive IN LISTS archives)
   get_filename_component(name ${archive} NAME)
@@ -408,7 +471,7 @@ if(BUILD_TESTING)
     endif()
     set(Python3_EXECUTABLE ${debian_python})
     tarvik_test(${name}/notice notice.py ${PROJECT_BINARY_DIR}/${name}/tarvik.map ${folder} ${deb}
-                ${out}/${tarball})
+                ${out}/${tarball} ${ARGN})
   endfunction()
   foreach(arch IN LISTS arches)
     tarvik_arch(${arch} triplet qemu debarch)
@@ -424,7 +487,8 @@ if(BUILD_TESTING)
       tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz
                   ${debarch} ${tarvik_version} ${epoch} ${lintian})
     endif()
-    tarvik_notice_test(${arch} ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb})
+    tarvik_notice_test(${arch} ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb}
+                       ${lock} ${libc}/${debarch} ${libc}/files ${debarch})
   endforeach()
   if(windows)
     set(tarvik_emulator wine)

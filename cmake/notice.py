@@ -4,18 +4,21 @@
 projects that its static link holds.
 
 Usage: notice.py texts COMPONENT...
-       notice.py notice MAP TITLE TARBALL OUT COMPONENT...
-       notice.py debian MAP TARBALL LICENSE OUT COMPONENT...
+       notice.py notice MAP ROOT TITLE TARBALL OUT COMPONENT...
+       notice.py debian MAP ROOT TARBALL LICENSE OUT COMPONENT...
 
 Each COMPONENT is one of COMPONENTS below. texts prints the files that
 notice writes into OUT/licenses for them, a line each. MAP is the linker's
 map of the program (-Wl,-Map), TITLE names the program, such as "tarvik
 1.5.0 for Linux on armhf", TARBALL is the name of the program's source
-tarball in the release set and LICENSE the project's own licence. Each
-COMPONENT must be in the link: its files there, the Debian binary packages
-that hold them, the source package and exact version that built those and
-the one that their code came from, as this machine's dpkg database says,
-go into OUT:
+tarball in the release set and LICENSE the project's own licence. ROOT is
+the root of the C library's packages, as cmake/libc.py unpacks them, or
+"-" for none. Each COMPONENT must be in the link: its files there, the
+Debian binary packages that hold them, the source package and exact
+version that built those and the one that their code came from, as
+ROOT/packages.json says for ROOT's files and this machine's dpkg database
+for the others, go into OUT; and for a component of ROOT, the files of its
+source package that the set carries, which ROOT/../files holds:
 
   NOTICE        (notice) for the archive: the components, their licences,
                 sources and linked files, and how to link the program again
@@ -30,11 +33,16 @@ Only the components named are written, whatever else the map holds: the
 test notice.py compares the link with the notice.
 """
 
+import json
 import os
 import re
 import subprocess
 import sys
 import textwrap
+
+# The C library's packages, as cmake/libc.py unpacked them: the root, and
+# per package its version, source, source_version and files.
+ROOT, UNPACKED = None, {}
 
 # name: the component's title, the Debian binary packages whose files it is,
 # the source package its code comes from (the package's own, or one its
@@ -49,12 +57,25 @@ import textwrap
 COMPONENTS = {
     "glibc": {
         "title": "the GNU C Library", "packages": r"libc6-dev(-\S+-cross)?", "source": r"glibc",
-        "licences": [("LGPL-2.1-or-later", r".*")], "debian": "LGPL-2.1+",
-        "common": ["LGPL-2.1"], "exception": None, "owed": True},
+        # Its copyright file gives no terms per file but per part: the
+        # library's LGPL, and among the rest the 4.4 BSD licence, which the
+        # headers of libio's filedoalloc.c and wfiledoalloc.c and gmon's
+        # prof-freq.c carry beside it; no other part's file is linked.
+        "licences": [("BSD-3-Clause", r"libc\.a\((w?filedoalloc|prof-freq)\.o\)"),
+                     ("LGPL-2.1-or-later", r".*")], "debian": "LGPL-2.1+",
+        "common": ["LGPL-2.1"], "exception": None, "owed": True,
+        "parts": {"BSD-3-Clause": ("BSD-3-clause", re.compile(
+            r"^\* All code incorporated from 4\.4 BSD .*?license:\n\n(.*?SUCH DAMAGE\.\n)",
+            re.M | re.S))}},
     "gcc": {
         "title": "GCC's runtime libraries",
         "packages": r"libgcc-\d+-dev(-\S+-cross)?|gcc-mingw-w64-\S+", "source": r"gcc-\d+",
-        "licences": [("GPL-3.0-or-later WITH GCC-exception-3.1", r".*")],
+        # The soft-fp members, made from GCC's copy of glibc's soft-fp/
+        # (as letf2.c, or as addkf3-sw.c from addtf3.c on POWER), keep
+        # that file's terms, the LGPL with the exception in their header.
+        "licences": [("LGPL-2.1-or-later WITH GCC-exception-2.0",
+                      r"libgcc\.a\(([a-z]\w*tf\d|\w+kf\d?-sw)\.o\)"),
+                     ("GPL-3.0-or-later WITH GCC-exception-3.1", r".*")],
         "debian": "GPL-3+ with GCC-exception-3.1 exception", "common": ["GPL-3"],
         "exception": re.compile(r"^GCC RUNTIME LIBRARY EXCEPTION\n.*?requirements of the "
                                 r"license of GCC\.\n", re.M | re.S),
@@ -82,6 +103,12 @@ COMPONENTS = {
              r"libmingwex\.a\(lib64_libmingwex_a-mingw_(pformat|vfprintf|vsnprintf)\.o\)")],
         "debian": None, "common": [], "exception": None, "owed": False},
 }
+# The grant of the header of glibc's soft-fp files, beyond the LGPL.
+SOFT_FP = "LGPL-2.1-or-later WITH GCC-exception-2.0"
+EXCEPTION_2 = ("\"unlimited permission to link the compiled version of this file into "
+               "combinations with other programs, and to distribute those combinations without "
+               "any restriction coming from the use of this file\"")
+SOFT_FP_DEBIAN = "LGPL-2.1+ with GCC-exception-2.0 exception"
 # The titles of the texts of /usr/share/common-licenses named above.
 COMMON = {"LGPL-2.1": "GNU Lesser General Public License version 2.1",
           "GPL-3": "GNU General Public License version 3"}
@@ -121,6 +148,12 @@ def package(path):
     """The Debian binary package that holds the file at path, with its
     architecture where dpkg names one ("libc6-dev:amd64"); the run stops
     where no package holds it."""
+    if ROOT and path.startswith(ROOT + "/"):
+        within = path[len(ROOT):]
+        for name, record in UNPACKED.items():
+            if within in record["files"]:
+                return name
+        sys.exit(f"notice.py: {path}, linked into the program, is in no package of {ROOT}")
     p = subprocess.run(["dpkg-query", "-S", path], stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL)
     # "PACKAGE[:ARCH][, ...]: PATH", after any lines of diversions.
@@ -133,6 +166,9 @@ def package(path):
 def origins(name):
     """(source, version) of a binary package, named as package() names it,
     and {source: version} of the sources that its Built-Using names."""
+    if name in UNPACKED:
+        record = UNPACKED[name]
+        return (record["source"], record["source_version"]), {}
     source, version, built = query("-W", "-f", "${source:Package}\t${source:Version}\t"
                                    "${Built-Using}\n", name).splitlines()[0].split("\t")
     return (source, version), dict(re.findall(r"([a-z0-9][a-z0-9+.-]*) \(= ([^)]+)\)", built))
@@ -174,7 +210,10 @@ def gather(mapfile, names):
         out.append({"name": name, "packages": [p.split(":")[0] for p in packages],
                     "built": built.pop(), "upstream": upstream.pop(),
                     "files": list(dict.fromkeys(f for p in packages for f, _ in held[p])),
-                    "spdx": " AND ".join(li for li, _ in c["licences"] if li in spdx)})
+                    # The licence of most files first, then those of some.
+                    "spdx": " AND ".join(li for li, p in sorted(c["licences"],
+                                                                 key=lambda lp: lp[1] != ".*")
+                                         if li in spdx)})
     return out
 
 
@@ -187,16 +226,38 @@ def source_of(c):
 
 
 def copyright_of(binary):
-    with open(f"/usr/share/doc/{binary}/copyright", encoding="utf-8") as f:
+    root = ROOT if binary in UNPACKED else ""
+    with open(f"{root}/usr/share/doc/{binary}/copyright", encoding="utf-8") as f:
         return f.read()
 
 
+def carried(c):
+    """The files of the set that hold component c's source: the .dsc of
+    its source package and the files that it lists; none where its
+    packages are not the C library's of ROOT."""
+    if not any(p in UNPACKED for p in c["packages"]):
+        return []
+    dsc = f"{c['upstream'][0]}_{c['upstream'][1]}.dsc"
+    with open(os.path.join(os.path.dirname(ROOT), "files", dsc), encoding="utf-8") as f:
+        m = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", f.read(), re.M)
+    return [dsc] + [line.split()[2] for line in m.group(1).splitlines()]
+
+
 def texts(names):
-    """The files of licenses/ for the components names."""
+    """The files of licenses/ for the components names: with GCC's, the
+    LGPL of its soft-fp members, which not every link takes."""
     found = []
     for name in names:
         found += [f"{name}.copyright"] + COMPONENTS[name]["common"]
+        if name == "gcc":
+            found.append("LGPL-2.1")
     return list(dict.fromkeys(found))
+
+
+def common_of(c):
+    """The texts of /usr/share/common-licenses that component c's linked
+    files need."""
+    return COMPONENTS[c["name"]]["common"] + (["LGPL-2.1"] if SOFT_FP in c["spdx"] else [])
 
 
 def wrap(text, **args):
@@ -214,10 +275,13 @@ def notice(found, title, tarball, out):
         + (" A LicenseRef- name there is that of a License paragraph of the copyright file."
            if any("LicenseRef-" in c["spdx"] for c in found) else "")) + [""]
     for c in found:
-        name, common = c["name"], COMPONENTS[c["name"]]["common"]
+        name, common = c["name"], common_of(c)
         fields = [("License", f"{c['spdx']}, in " + " and ".join(
                       [f"licenses/{name}.copyright"] + [f"licenses/{t}" for t in common])),
-                  ("Source", source_of(c)),
+                  ("Source", source_of(c))]
+        if carried(c):
+            fields.append(("Carried", ", ".join(carried(c)) + ", files of this release set"))
+        fields += [
                   ("Linked", f"{', '.join(c['files'])}, of the Debian "
                    f"package{'s' if len(c['packages']) > 1 else ''} {', '.join(c['packages'])}")]
         title = COMPONENTS[name]["title"]
@@ -227,14 +291,34 @@ def notice(found, title, tarball, out):
         lines.append("")
         with open(os.path.join(out, "licenses", f"{name}.copyright"), "w", encoding="utf-8") as f:
             f.write(copyright_of(c["packages"][0]))
-        for text in common:
+        for text in texts([name])[1:]:
             with open(f"/usr/share/common-licenses/{text}", encoding="utf-8") as f, \
                     open(os.path.join(out, "licenses", text), "w", encoding="utf-8") as g:
                 g.write(f.read())
-    lines += wrap("The source of each component is the Debian source package named, of that "
-                  f"version. The program's own source is {tarball} of the same release set: "
-                  "with it and the static libraries of these versions, the program can be "
-                  "linked again with a changed library.")
+    if any(c["name"] == "glibc" for c in found):
+        lines += wrap("The GNU C Library's copyright file gives its terms by part, not by "
+                      "file: its License line names the licences that the file gives for the "
+                      "parts linked, the LGPL of the library and the 4.4 BSD licence of the "
+                      "members made from files that carry it, as their headers in the library's "
+                      "source show.") + [""]
+    if any(SOFT_FP in c["spdx"] for c in found):
+        lines += wrap("The members of GCC's runtime under the LGPL are made from GCC's copy of "
+                      "the soft-fp files of the GNU C Library, whose header grants, beyond the "
+                      f"LGPL, {EXCEPTION_2}; SPDX names that grant GCC-exception-2.0.") + [""]
+    owed = [c for c in found if COMPONENTS[c["name"]]["owed"]]
+    given = [f"{COMPONENTS[c['name']]['title']}'s in the files named Carried above" for c in owed]
+    lines += wrap("The licence of "
+                  + " and ".join(COMPONENTS[c["name"]]["title"] for c in owed)
+                  + ", the LGPL, asks that the program go with the library's source, and with "
+                  "what lets a user link it again with a changed library. This release set "
+                  "carries both: the library's source, " + " and ".join(given) + ", each Debian "
+                  f"source package whole; and the program's own source, {tarball}, with which "
+                  "and the static libraries of these versions the program can be linked again. "
+                  "The other components' licences ask for no source; Source names theirs."
+                  if owed else
+                  "The licences of these components ask for no source; Source names the Debian "
+                  f"source package of each. The program's own source is {tarball} of the same "
+                  "release set.")
     with open(os.path.join(out, "NOTICE"), "w", encoding="utf-8") as f:
         f.write("\n".join(line.rstrip() for line in lines) + "\n")
 
@@ -261,6 +345,16 @@ def debian(found, tarball, license_file, out):
     with open(license_file, encoding="utf-8") as f:
         text = f.read()
     holder = re.search(r"^Copyright \(c\) (.*)$", text, re.M).group(1)
+    soft_fp = [SOFT_FP_DEBIAN] if any(SOFT_FP in c["spdx"] for c in found) else []
+    # The licences of some of a component's files, with their texts from
+    # its copyright file.
+    parts = [(short, pattern.search(copyright_of(c["packages"][0])), c["packages"][0])
+             for c in found
+             for spdx, (short, pattern) in COMPONENTS[c["name"]].get("parts", {}).items()
+             if spdx in c["spdx"].split(" AND ")]
+    for short, m, binary in parts:
+        if not m:
+            sys.exit(f"notice.py: no text of {short} in {binary}'s copyright file")
     said = "; ".join(f"{COMPONENTS[c['name']]['title']}, from {source_of(c)}" for c in found)
     comment = wrap(f"usr/bin/tarvik is built from the source below, {tarball} of tarvik's "
                    f"release set, and linked statically with {said}. Their copyright "
@@ -272,7 +366,8 @@ def debian(found, tarball, license_file, out):
     doc = ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
            "Upstream-Name: tarvik",
            "License: " + " and ".join(["Expat"] + [COMPONENTS[c["name"]]["debian"]
-                                                  for c in found]),
+                                                  for c in found] + soft_fp
+                                      + [short for short, _, _ in parts]),
            *comment, "",
            "Files: *", f"Copyright: {holder}", "License: Expat", "",
            "License: Expat", *indented(text.split(holder, 1)[1].strip("\n")), ""]
@@ -290,8 +385,27 @@ def debian(found, tarball, license_file, out):
                         f"/usr/share/common-licenses/{t}.", initial_indent=" ",
                         subsequent_indent=" ")
         doc.append("")
+    for short, m, _ in parts:
+        doc += [f"License: {short}", *indented(textwrap.dedent(m.group(1))), ""]
+    if soft_fp:
+        doc += [f"License: {SOFT_FP_DEBIAN}", *indented(
+            "The members of GCC's runtime made from its copy of the soft-fp files of the GNU C "
+            "Library are under the GNU Lesser General Public License, version 2.1 or later, "
+            f"and their header grants, beyond it, {EXCEPTION_2}."), " ."]
+        doc += wrap(f"On Debian systems, the complete text of the {COMMON['LGPL-2.1']} is in "
+                    "/usr/share/common-licenses/LGPL-2.1.", initial_indent=" ",
+                    subsequent_indent=" ") + [""]
     with open(os.path.join(out, "copyright"), "w", encoding="utf-8") as f:
         f.write("\n".join(doc).rstrip("\n") + "\n")
+
+
+def unpacked(root):
+    """Reads the record of the C library's packages of root, unless "-"."""
+    global ROOT, UNPACKED
+    if root != "-":
+        ROOT = os.path.realpath(root)
+        with open(os.path.join(ROOT, "packages.json"), encoding="utf-8") as f:
+            UNPACKED = json.load(f)["packages"]
 
 
 def main():
@@ -299,11 +413,13 @@ def main():
     if what == "texts":
         print("\n".join(texts(sys.argv[2:])))
     elif what == "notice":
-        mapfile, title, tarball, out = sys.argv[2:6]
-        notice(gather(mapfile, sys.argv[6:]), title, tarball, out)
+        mapfile, root, title, tarball, out = sys.argv[2:7]
+        unpacked(root)
+        notice(gather(mapfile, sys.argv[7:]), title, tarball, out)
     elif what == "debian":
-        mapfile, tarball, license_file, out = sys.argv[2:6]
-        debian(gather(mapfile, sys.argv[6:]), tarball, license_file, out)
+        mapfile, root, tarball, license_file, out = sys.argv[2:7]
+        unpacked(root)
+        debian(gather(mapfile, sys.argv[7:]), tarball, license_file, out)
     else:
         sys.exit(f"notice.py: unknown step {what}")
 

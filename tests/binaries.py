@@ -16,10 +16,12 @@ exactly its members: on Linux tarvik (mode 755), tarvik.1, LICENSE,
 README.md, CHANGELOG.md, NOTICE and in licenses/ the copyright files of
 glibc and GCC, LGPL-2.1 and GPL-3 (644); on Windows tarvik.exe,
 tarvik.html and the same documents, with mingw-w64's copyright file in
-place of glibc's and no LGPL-2.1. Every member is owned by 0/0 with no
+place of glibc's. Every member is owned by 0/0 with no
 names and dated EPOCH; the .zip has no extra fields, and the gzip header
 no name or time. The source tarball, tarvik-VERSION.tar.gz, holds the
-source under tarvik-VERSION/. readelf finds every Linux program statically linked: no
+source under tarvik-VERSION/. Each Debian source package of the set, a
+.dsc, comes with every file that it lists, of the SHA256 that it gives
+for it. readelf finds every Linux program statically linked: no
 program interpreter and no shared library needed. Each has RELRO; one
 with a dynamic section, a static PIE, binds now; none holds debug
 information or a symbol table. The Windows program imports only DLLs of
@@ -43,9 +45,18 @@ DOCS = {"LICENSE": 0o644, "README.md": 0o644, "CHANGELOG.md": 0o644, "NOTICE": 0
 LINUX = dict(DOCS, **{"tarvik": 0o755, "tarvik.1": 0o644, "licenses/glibc.copyright": 0o644,
                       "licenses/LGPL-2.1": 0o644})
 WINDOWS = dict(DOCS, **{"tarvik.exe": 0o755, "tarvik.html": 0o644,
-                        "licenses/mingw-w64.copyright": 0o644})
+                        "licenses/mingw-w64.copyright": 0o644, "licenses/LGPL-2.1": 0o644})
 # The source tarball's name, tarvik-VERSION.tar.gz, beside the programs'.
 SOURCE = re.compile(r"tarvik-[^-]+\.tar\.gz")
+# The files of a Debian source package: its .dsc and what that lists.
+DEBIAN_SOURCE = re.compile(r"[a-z0-9][a-z0-9+.-]*_[^_]+\.(dsc|(orig|debian)(-\w+)?\.tar\.\w+)")
+
+
+def listed(dsc):
+    """The files that the .dsc at path dsc lists: {name: sha256}."""
+    with open(dsc, encoding="utf-8") as f:
+        m = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", f.read(), re.M)
+    return {w[2]: w[0] for w in (line.split() for line in m.group(1).splitlines())} if m else {}
 
 
 def top(name):
@@ -55,7 +66,8 @@ def top(name):
 def unpack(folder, dest, names):
     shutil.rmtree(dest, ignore_errors=True)
     os.makedirs(dest)
-    names = [n for n in names if not n.endswith(".deb") and not SOURCE.fullmatch(n)]
+    names = [n for n in names if not n.endswith(".deb") and not SOURCE.fullmatch(n) and
+             not DEBIAN_SOURCE.fullmatch(n)]
     for name in names:
         path = os.path.join(folder, name)
         if name.endswith(".zip"):
@@ -185,8 +197,24 @@ def check(folder, epoch, names):
             if os.path.exists(os.path.join(folder, n))]
     if lines != want:
         failures.append(("SHA256SUMS", [f"reads {lines}, want {want}"]))
+    sources = [n for n in names if DEBIAN_SOURCE.fullmatch(n)]
+    for dsc in (n for n in sources if n.endswith(".dsc")):
+        given = listed(os.path.join(folder, dsc))
+        problems = [] if given else ["lists no file by its SHA256"]
+        for name, sha in given.items():
+            path = os.path.join(folder, name)
+            if name not in names or not os.path.exists(path):
+                problems.append(f"lists {name}, which the set lacks")
+            elif harness.sha256(path) != sha:
+                problems.append(f"gives {name} another SHA256 than its own")
+        if problems:
+            failures.append((dsc, problems))
+    strays = set(sources) - {n for d in sources if d.endswith(".dsc")
+                             for n in [d, *listed(os.path.join(folder, d))]}
+    if strays:
+        failures.append(("the Debian sources", [f"no .dsc lists {sorted(strays)}"]))
     # deb.py reads each .deb.
-    archives = [n for n in names if not n.endswith(".deb")]
+    archives = [n for n in names if not n.endswith(".deb") and n not in sources]
     for name in archives:
         path = os.path.join(folder, name)
         windows = name.endswith(".zip")
@@ -203,7 +231,7 @@ def check(folder, epoch, names):
             problems = tar_problems(path, LINUX, epoch) or program_problems(path, False)
         if problems:
             failures.append((name, problems))
-    harness.report(failures, 1 + len(archives))
+    harness.report(failures, 2 + len(archives) + len([n for n in sources if n.endswith(".dsc")]))
 
 
 def main():

@@ -23,7 +23,7 @@ import harness
 
 CHECKS = ["relro", "now", "pie", "ssp", "fortify", "cet", "note"]
 PE = "PE, Windows' format, has no such thing"
-STATIC = "a plain static program: Debian 12's toolchain for it has no rcrt1.o for a static PIE"
+STATIC = "a plain static program: Debian 12's C library for it has no rcrt1.o for a static PIE"
 NO_DYNAMIC = "a plain static program has no dynamic section, so nothing binds lazily"
 NOT_X86 = "control-flow protection (-fcf-protection) is x86's"
 # The linker gives a program the property note only when every object it
@@ -37,11 +37,12 @@ EXPECTED = {
     "x86_64": dict(ELF, cet=True, note=NOTE),
     "aarch64": ELF,
     "i686": dict(ELF, cet=True, note=NOTE),
+    "s390x": ELF,
     "windows": {"relro": PE, "now": PE, "pie": PE, "ssp": True, "cet": True, "note": PE,
                 "fortify": "mingw-w64's headers fortify inline, calling __chk_fail only where "
                            "a size is unknown when compiling; no such call is left here"},
 }
-for name in ["armhf", "armel", "powerpc", "ppc64", "ppc64el", "riscv64", "s390x", "sparc64"]:
+for name in ["armhf", "armel", "powerpc", "ppc64", "ppc64el", "riscv64", "sparc64"]:
     EXPECTED[name] = PLAIN
 # MIPS code calls through the GOT, and objdump names no callee there.
 for name in ["mips", "mipsel", "mips64", "mips64el"]:

@@ -3,13 +3,18 @@
 """A program of the release set names all the code of others that its link
 holds.
 
-Usage: notice.py MAP FOLDER DEB TARBALL
+Usage: notice.py MAP FOLDER DEB TARBALL [LOCK ROOT FILES ARCH]
 
 MAP is the linker's map of the program, FOLDER its archive unpacked, DEB
 its .deb or "-" where it has none, and TARBALL the set's source tarball.
+A Linux program also names the record of its C library, LOCK, the root
+ROOT that its link took that library from, the folder FILES of the
+library's packages, and ARCH, its Debian architecture.
 Every file that the link takes from outside the build, an archive that
 gives members or an object loaded whole, must be a file of a Debian
-package; and the NOTICE in FOLDER must name, for each such package, a
+package: one of ROOT, the same to the byte as the member of the package
+that LOCK names for ARCH, whose .deb has the SHA256 that LOCK gives, or
+else one of this machine; and the NOTICE in FOLDER must name, for each such package, a
 component of it: that package, the file, the source and version that
 built the package, as dpkg says, and the one its code came from (the
 same, or one that the package's Built-Using names). No component may name
@@ -20,6 +25,9 @@ source, the GPL's or the LGPL's without GCC's runtime exception; and its
 copyright file is in Debian's machine-readable format, as python3-debian
 reads it strictly, with a paragraph for each licence that it names, Files patterns that match files of
 TARBALL, and the copyright file of each component's package, whole.
+The set, the folder of TARBALL, must carry the source package of ROOT's
+C library: the .dsc of the SHA256 that LOCK gives, and each file that it
+lists, of the SHA256 that it gives, all named by the NOTICE.
 """
 
 import fnmatch
@@ -54,6 +62,85 @@ def link(path):
     return sorted(os.path.realpath(f) for f in files)
 
 
+class Libc:
+    """The C library's packages for arch that lock names, in files, whose
+    files a link took from root."""
+
+    def __init__(self, lock, root, files, arch):
+        self.root, self.files, self.debs, self.dscs = os.path.realpath(root), files, {}, {}
+        with open(lock, encoding="utf-8") as f:
+            for words in (line.split() for line in f if not line.startswith("#")):
+                if words and words[0] == "deb" and words[3] == arch:
+                    self.debs[f"{words[1]}_{words[2]}_{arch}.deb"] = words[4]
+                elif words and words[0] == "dsc":
+                    self.dscs[f"{words[1]}_{words[2]}.dsc"] = words[3]
+        self.members = {}  # .deb: {path: bytes}
+
+    def contents(self, deb):
+        if deb not in self.members:
+            path = os.path.join(self.files, deb)
+            if harness.sha256(path) != self.debs[deb]:
+                sys.exit(f"notice.py: {path} is not the .deb of the lock")
+            data = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], check=True,
+                                  stdout=subprocess.PIPE).stdout
+            with tarfile.open(fileobj=io.BytesIO(data)) as t:
+                self.members[deb] = {m.name[1:]: t.extractfile(m).read() for m in t
+                                     if m.isfile()}
+        return self.members[deb]
+
+    def holder(self, path):
+        """(package, (source, version), problem) of a linked file of root;
+        None for a file elsewhere."""
+        if not path.startswith(self.root + "/"):
+            return None
+        within = path[len(self.root):]
+        for deb in sorted(self.debs):
+            member = self.contents(deb).get(within)
+            if member is None:
+                continue
+            fields = subprocess.run(["dpkg-deb", "-f", os.path.join(self.files, deb), "Package",
+                                     "Version", "Source"], check=True, stdout=subprocess.PIPE,
+                                    text=True).stdout
+            package = re.search(r"^Package: (\S+)", fields, re.M).group(1)
+            version = re.search(r"^Version: (\S+)", fields, re.M).group(1)
+            source = re.search(r"^Source: (\S+)(?: \((\S+)\))?", fields, re.M)
+            head = (source.group(1), source.group(2) or version) if source else (package, version)
+            with open(path, "rb") as f:
+                same = f.read() == member
+            return package, head, None if same else f"{within} is not that of {deb}"
+        return "", ("", ""), f"the link takes {path}, which no package of the lock holds"
+
+    def copyright(self, package):
+        for deb in self.debs:
+            if deb.startswith(package + "_"):
+                return self.contents(deb)[f"/usr/share/doc/{package}/copyright"].decode()
+        return None
+
+
+def carried(libc, named, folder):
+    """The problems of the set folder's copy of the source of the C library,
+    which the NOTICE's components named must name as carried."""
+    problems = []
+    for c in named:
+        dsc = f"{c['upstream'][0]}_{c['upstream'][1]}.dsc"
+        if dsc not in libc.dscs:
+            continue
+        path = os.path.join(folder, dsc)
+        if not os.path.isfile(path) or harness.sha256(path) != libc.dscs[dsc]:
+            problems.append(f"the set lacks {dsc} of the lock")
+            continue
+        with open(path, encoding="utf-8") as f:
+            m = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", f.read(), re.M)
+        listed = [line.split() for line in m.group(1).splitlines()]
+        for sha, _, name in listed:
+            file = os.path.join(folder, name)
+            if not os.path.isfile(file) or harness.sha256(file) != sha:
+                problems.append(f"the set lacks {name} of {dsc}, or holds another")
+        if c["carried"] != [dsc] + [name for _, _, name in listed]:
+            problems.append(f"the NOTICE names {c['carried']} as carried, want {dsc} and its files")
+    return problems
+
+
 def dpkg(*args):
     p = subprocess.run(["dpkg-query", *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     return p.stdout.decode() if p.returncode == 0 else None
@@ -68,6 +155,7 @@ def components(notice):
         source = re.search(r"^  Source:  Debian's source package (\S+), version (\S+?)"
                            r"(?:, built from Debian's (\S+), version (\S+))?$", joined, re.M)
         linked = re.search(r"^  Linked:  (.*), of the Debian packages? (.*)$", joined, re.M)
+        given = re.search(r"^  Carried: (.*), files of this release set$", joined, re.M)
         licence = re.search(r"^  License: (.*), in (.*)$", joined, re.M)
         if source and linked and licence:
             built = source.group(1, 2)
@@ -76,7 +164,8 @@ def components(notice):
                           "files": linked.group(1).split(", "),
                           "packages": linked.group(2).split(", "),
                           "texts": re.findall(r"licenses/(\S+?)(?:,|$| and)", licence.group(2)),
-                          "spdx": licence.group(1)})
+                          "spdx": licence.group(1),
+                          "carried": given.group(1).split(", ") if given else []})
     return found
 
 
@@ -85,7 +174,7 @@ def owed(spdx):
     return re.search(r"\bL?GPL-[\d.]+(-only|-or-later)?(?![\w.-])(?! WITH GCC-exception)", spdx)
 
 
-def copyright_format(text, names, tarball):
+def copyright_format(text, names, tarball, libc=None):
     """The problems of the .deb's copyright file text, Debian's
     machine-readable format as python3-debian reads it, strictly, whose
     components' packages are names."""
@@ -124,14 +213,17 @@ def copyright_format(text, names, tarball):
     comment = "\n".join([first] + ["" if line == " ." else line[1:] for line in rest])
     for name in names:
         # A line of blanks alone is written as one of the format's empty lines.
-        with open(f"/usr/share/doc/{name}/copyright", encoding="utf-8") as f:
-            whole = "\n".join(line if line.strip() else "" for line in f.read().splitlines())
+        own = libc.copyright(name) if libc else None
+        if own is None:
+            with open(f"/usr/share/doc/{name}/copyright", encoding="utf-8") as f:
+                own = f.read()
+        whole = "\n".join(line if line.strip() else "" for line in own.splitlines())
         if whole not in comment:
             problems.append(f"its copyright file does not hold that of {name} whole")
     return problems
 
 
-def deb_problems(deb, named, tarball):
+def deb_problems(deb, named, tarball, libc):
     problems = []
     fields = subprocess.run(["dpkg-deb", "-f", deb, "Built-Using", "Multi-Arch"], check=True,
                             stdout=subprocess.PIPE).stdout.decode()
@@ -148,16 +240,29 @@ def deb_problems(deb, named, tarball):
         for s, v in {c["built"], c["upstream"]}:
             if f"{s}, version {v}" not in re.sub(r"\s+", " ", text):
                 problems.append(f"the .deb's copyright file does not name {s} {v}")
-    return problems + copyright_format(text, [c["packages"][0] for c in named], tarball)
+    return problems + copyright_format(text, [c["packages"][0] for c in named], tarball, libc)
 
 
 def main():
     mapfile, folder, deb, tarball = sys.argv[1:5]
+    libc = Libc(*sys.argv[5:9]) if len(sys.argv) > 5 else None
     problems = []
     with open(os.path.join(folder, "NOTICE"), encoding="utf-8") as f:
         named = components(f.read())
     used = set()
     for path in link(mapfile):
+        found = libc.holder(path) if libc else None
+        if found is not None:
+            package, head, problem = found
+            if problem:
+                problems.append(problem)
+                continue
+            used.add(package)
+            if not any(package in c["packages"] and os.path.basename(path) in c["files"] and
+                       c["built"] == head == c["upstream"] for c in named):
+                problems.append(f"the link takes {os.path.basename(path)} of {package}, built "
+                                f"from {head}, and the NOTICE names no such component")
+            continue
         held = dpkg("-S", path)
         if held is None:
             problems.append(f"the link takes {path}, of no Debian package")
@@ -185,8 +290,10 @@ def main():
                 problems.append(f"the NOTICE names licenses/{text}, which the archive lacks")
     if not named:
         problems.append("the NOTICE names no component")
+    if libc:
+        problems += carried(libc, named, os.path.dirname(tarball))
     if deb != "-":
-        problems += deb_problems(deb, named, tarball)
+        problems += deb_problems(deb, named, tarball, libc)
     print("components: " + "; ".join(f"{' '.join(c['built'])} from {' '.join(c['upstream'])} "
                                       f"({', '.join(c['files'])})" for c in named))
     harness.report([("the notice of " + os.path.basename(folder), problems)] if problems else [], 1)
