@@ -100,6 +100,7 @@ foreach(arch IN LISTS arches)
   tarvik_need(dpkg-deb dpkg)
   tarvik_need(${triplet}-objdump ${package})
   tarvik_need(${triplet}-objcopy ${package})
+  tarvik_need(${triplet}-strip ${package})
   tarvik_runs_here(${processor} native)
   if(NOT native)
     tarvik_need(qemu-${qemu} qemu-user)
@@ -108,6 +109,8 @@ endforeach()
 if(windows)
   tarvik_need(x86_64-w64-mingw32-g++ g++-mingw-w64-x86-64)
   tarvik_need(x86_64-w64-mingw32-objdump g++-mingw-w64-x86-64)
+  tarvik_need(x86_64-w64-mingw32-windres g++-mingw-w64-x86-64)
+  tarvik_need(x86_64-w64-mingw32-strip g++-mingw-w64-x86-64)
   tarvik_need(wine "wine;wine64")
   tarvik_need(mandoc mandoc)
 endif()
@@ -417,6 +420,58 @@ if(windows)
 endif()
 
 list(APPEND archives ${staged}/${tarball})
+
+# BUILDINFO: the Debian packages, with their versions, of what built the
+# set: each compiler with the programs it runs, its strip and objcopy, and
+# the libraries that the links took, the set's python3 with the modules
+# that write its archives, dpkg-deb, git, mandoc and cmake.
+set(tools ${tool_dpkg-deb} ${CMAKE_COMMAND})
+execute_process(COMMAND ${Python3_EXECUTABLE} -c
+                "import gzip, hashlib, os, sys, tarfile, zipfile; print(os.path.realpath(sys.executable), gzip.__file__, tarfile.__file__, zipfile.__file__, hashlib.__file__, sep='\\n')"
+                OUTPUT_VARIABLE modules OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" modules "${modules}")
+list(APPEND tools ${modules})
+if(GIT_EXECUTABLE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  list(APPEND tools ${GIT_EXECUTABLE})
+endif()
+set(maps "")
+set(built_for "")
+foreach(arch IN LISTS arches ITEMS windows)
+  if(arch STREQUAL "windows")
+    if(NOT windows)
+      continue()
+    endif()
+    set(triplet x86_64-w64-mingw32)
+    list(APPEND tools ${tool_mandoc} ${tool_x86_64-w64-mingw32-windres})
+    list(APPEND maps ${PROJECT_BINARY_DIR}/windows/tarvik.map -)
+  else()
+    tarvik_arch(${arch} triplet qemu debarch)
+    list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${libc}/${debarch})
+  endif()
+  list(APPEND built_for ${arch})
+  list(APPEND tools ${tool_${triplet}-g++} ${tool_${triplet}-strip} ${tool_${triplet}-objcopy})
+  foreach(program IN ITEMS cc1plus as ld collect2)
+    execute_process(COMMAND ${tool_${triplet}-g++} -print-prog-name=${program}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}")
+      find_program(path_${triplet}_${program} ${path})
+      set(path ${path_${triplet}_${program}})
+    endif()
+    list(APPEND tools ${path})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES tools)
+set(programs ${built_for})
+list(JOIN built_for " " built_for)
+set(buildinfo ${staged}/BUILDINFO)
+set(map_files ${maps})
+list(FILTER map_files INCLUDE REGEX "[.]map$")
+add_custom_command(OUTPUT ${buildinfo}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/buildinfo.py ${buildinfo}
+          ${tarvik_version} ${built_for} ${tools} -- ${maps}
+  DEPENDS ${programs} ${map_files} ${CMAKE_CURRENT_LIST_DIR}/buildinfo.py ${stamp}
+  COMMENT "Writing BUILDINFO" VERBATIM)
+list(APPEND archives ${buildinfo})
 # The source of the C library linked, as Debian gives it: each .dsc and the
 # files it lists, checked against it by cmake/libc.py.
 foreach(file IN LISTS libc_sources)

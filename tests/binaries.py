@@ -21,7 +21,9 @@ names and dated EPOCH; the .zip has no extra fields, and the gzip header
 no name or time. The source tarball, tarvik-VERSION.tar.gz, holds the
 source under tarvik-VERSION/. Each Debian source package of the set, a
 .dsc, comes with every file that it lists, of the SHA256 that it gives
-for it. readelf finds every Linux program statically linked: no
+for it. BUILDINFO names the set's version and, among the Debian packages
+that built it, each one a line as "PACKAGE:ARCH (= VERSION)", the C
+library of each .deb's architecture and mingw-w64's for the .zip. readelf finds every Linux program statically linked: no
 program interpreter and no shared library needed. Each has RELRO; one
 with a dynamic section, a static PIE, binds now; none holds debug
 information or a symbol table. The Windows program imports only DLLs of
@@ -67,7 +69,7 @@ def unpack(folder, dest, names):
     shutil.rmtree(dest, ignore_errors=True)
     os.makedirs(dest)
     names = [n for n in names if not n.endswith(".deb") and not SOURCE.fullmatch(n) and
-             not DEBIAN_SOURCE.fullmatch(n)]
+             not DEBIAN_SOURCE.fullmatch(n) and n != "BUILDINFO"]
     for name in names:
         path = os.path.join(folder, name)
         if name.endswith(".zip"):
@@ -189,6 +191,28 @@ def program_problems(path, windows):
         return pe_problems(program) if windows else elf_problems(program)
 
 
+def buildinfo_problems(path, names):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    problems = []
+    version = re.search(r"^Version: (\S+)$", text, re.M)
+    want = next(SOURCE.fullmatch(n) and n[len("tarvik-"):-len(".tar.gz")] for n in names
+                if SOURCE.fullmatch(n))
+    if not version or version.group(1) != want:
+        problems.append(f"names the version {version and version.group(1)}, want {want}")
+    m = re.search(r"^Installed-Build-Depends:\n((?: .*\n)+)", text, re.M)
+    listed = [line.strip().rstrip(",") for line in m.group(1).splitlines()] if m else []
+    odd = [p for p in listed if not re.fullmatch(r"[a-z0-9][a-z0-9+.-]*:[a-z0-9-]+ \(= \S+\)", p)]
+    if not listed or odd:
+        problems.append(f"lists {odd or 'no package'}, not one PACKAGE:ARCH (= VERSION) a line")
+    needed = [f"libc6-dev:{n.rsplit('_', 1)[1][:-4]} " for n in names if n.endswith(".deb")]
+    needed += ["mingw-w64-x86-64-dev:all "] if any(n.endswith(".zip") for n in names) else []
+    for need in needed:
+        if not any(p.startswith(need) for p in listed):
+            problems.append(f"names no {need.strip()}")
+    return problems
+
+
 def check(folder, epoch, names):
     failures = []
     with open(os.path.join(folder, "SHA256SUMS"), encoding="ascii") as f:
@@ -213,8 +237,13 @@ def check(folder, epoch, names):
                              for n in [d, *listed(os.path.join(folder, d))]}
     if strays:
         failures.append(("the Debian sources", [f"no .dsc lists {sorted(strays)}"]))
+    if "BUILDINFO" in names:
+        problems = buildinfo_problems(os.path.join(folder, "BUILDINFO"), names)
+        if problems:
+            failures.append(("BUILDINFO", problems))
     # deb.py reads each .deb.
-    archives = [n for n in names if not n.endswith(".deb") and n not in sources]
+    archives = [n for n in names if not n.endswith(".deb") and n not in sources and
+                n != "BUILDINFO"]
     for name in archives:
         path = os.path.join(folder, name)
         windows = name.endswith(".zip")

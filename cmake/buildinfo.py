@@ -1,0 +1,113 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2027 The tarvik authors
+"""Writes BUILDINFO, what built the release set, in the manner of
+Debian's deb-buildinfo(5).
+
+Usage: buildinfo.py OUT VERSION ARCHES TOOL... -- MAP ROOT [MAP ROOT...]
+
+ARCHES names the set's Linux and Windows programs. Each TOOL is a program
+or file whose bytes reach the set: the compilers, their assemblers and
+linkers, strip and objcopy, python3, dpkg-deb, git, mandoc, cmake. Each
+MAP is a program's link map, whose linked files reach the set too, and
+ROOT the root of its C library as cmake/libc.py unpacks it ("-" for
+none), whose packages all count, their headers compiled in. Each file is traced to the Debian package that holds it: by
+ROOT/packages.json for ROOT's files, by this machine's dpkg database for
+the others, with the packages that the shared libraries of a TOOL come
+from. OUT lists those packages, one a line, with their architecture and
+exact version, sorted: with the same packages, the set is the same to
+the byte. A file of no Debian package, such as a python3 of one's own,
+is listed by its path in Not-From-Debian.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+
+
+def dpkg_holder(path):
+    """"PACKAGE:ARCH (= VERSION)" of the installed package that holds
+    path, or None."""
+    for candidate in dict.fromkeys([path, os.path.realpath(path)]):
+        p = subprocess.run(["dpkg-query", "-S", candidate], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
+        lines = [line for line in p.stdout.splitlines() if not line.startswith("diversion ")]
+        if p.returncode == 0 and lines:
+            name = lines[0].split(": ", 1)[0].split(",")[0].strip()
+            fields = subprocess.run(["dpkg-query", "-W", "-f",
+                                     "${Package}:${Architecture} (= ${Version})\n", name],
+                                    check=True, stdout=subprocess.PIPE, text=True).stdout
+            return fields.splitlines()[0]
+    return None
+
+
+def libraries(path):
+    """The shared libraries that the program at path loads, by ldd."""
+    p = subprocess.run(["ldd", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                       text=True)
+    return re.findall(r"(/\S+) \(0x", p.stdout) if p.returncode == 0 else []
+
+
+def linked(mapfile):
+    """The files of a link map that come from outside its build."""
+    found = set()
+    with open(mapfile, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = re.match(r"(/[^(\s]+)\(", line) or re.match(r"LOAD (/\S+)$", line.rstrip())
+            if m:
+                found.add(os.path.realpath(m.group(1)))
+    return found
+
+
+def main():
+    out, version, arches = sys.argv[1:4]
+    rest = sys.argv[4:]
+    cut = rest.index("--")
+    tools, pairs = rest[:cut], rest[cut + 1:]
+    packages, unknown = set(), []
+    for tool in tools:
+        for path in [tool] + libraries(tool):
+            held = dpkg_holder(path)
+            if held:
+                packages.add(held)
+            else:
+                unknown.append(path)
+    for mapfile, root in zip(pairs[::2], pairs[1::2]):
+        record = {}
+        if root != "-":
+            root = os.path.realpath(root)
+            with open(os.path.join(root, "packages.json"), encoding="utf-8") as f:
+                record = json.load(f)["packages"]
+            # Its headers too were compiled in.
+            packages |= {f"{n}:{r['architecture']} (= {r['version']})" for n, r in record.items()}
+        for path in sorted(linked(mapfile)):
+            if root != "-" and path.startswith(root + "/"):
+                within = path[len(root):]
+                name = next((n for n, r in record.items() if within in r["files"]), None)
+                if name:
+                    r = record[name]
+                    packages.add(f"{name}:{r['architecture']} (= {r['version']})")
+                    continue
+            held = dpkg_holder(path)
+            if held:
+                packages.add(held)
+            else:
+                unknown.append(path)
+    lines = ["Format: 1.0", "Source: tarvik", f"Version: {version}",
+             f"Architecture: {arches}", "Build-Origin: Debian",
+             "Build-Architecture: " + subprocess.run(["dpkg", "--print-architecture"], check=True,
+                                                      stdout=subprocess.PIPE,
+                                                      text=True).stdout.strip(),
+             "Installed-Build-Depends:"]
+    ordered = sorted(packages)
+    lines += [f" {p}," for p in ordered[:-1]] + [f" {ordered[-1]}"]
+    if unknown:
+        lines += ["Not-From-Debian:"] + [f" {path}" for path in sorted(set(unknown))]
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
