@@ -2,23 +2,26 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 #
 # The release set, made when TARVIK_BINARIES is on, in place of the
-# program: for each architecture of arches.txt (or of TARVIK_ARCHES) a
-# static, hardened, stripped tarvik, built by Debian's cross compiler with
-# warnings as errors in a folder of its own, and packed with its manual
+# program: for each architecture of arches.txt whose C library
+# cmake/libc.lock names (or of TARVIK_ARCHES) a static, hardened, stripped
+# tarvik, built by Debian's cross compiler against that library, with
+# warnings as errors, in a folder of its own, and packed with its manual
 # page, LICENSE, README.md, CHANGELOG.md and the notice of the code linked
 # into it into tarvik-VERSION-linux-ARCH.tar.gz, and with the manual page
 # and Debian's copyright and changelog into the .deb
-# tarvik_VERSION_DEBARCH.deb where Debian builds the architecture; the same
-# for Windows on x86-64 by mingw-w64, with the manual in HTML, into
+# tarvik_VERSION_DEBARCH.deb; the same for Windows on x86-64 by
+# mingw-w64, with the manual in HTML, into
 # tarvik-VERSION-windows-x86_64.zip, where TARVIK_ARCHES is empty or names
-# windows; the source tarball; and SHA256SUMS over them all. The programs are built with
-# the project's flags only, whatever the environment or the superbuild's
-# cache says, and the archives are dated by the commit (cmake/epoch.cmake),
-# so the set is the same to the byte wherever it is made. ctest then
-# unpacks the archives, runs the program's tests on every program in them,
-# natively where this machine can and elsewhere under qemu-user, reads
-# every .deb as a user takes it, compares each link with its notice, and
-# checks the set and the hardening of its programs.
+# windows; the source tarball, the glibc sources, BUILDINFO, and
+# SHA256SUMS over them all. The programs are built with the project's
+# flags only, whatever the environment or the superbuild's cache says, and
+# the archives are dated by the commit (cmake/epoch.cmake), so the set is
+# the same to the byte wherever it is made with the packages of
+# BUILDINFO. ctest then unpacks the archives, runs the program's tests on
+# every program in them, natively where this machine can and elsewhere
+# under qemu-user, reads every .deb as a user takes it, compares each link
+# with its notice and its C library, and checks the set and the hardening
+# of its programs.
 include(ExternalProject)
 include(${CMAKE_CURRENT_LIST_DIR}/arches.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
@@ -343,16 +346,11 @@ foreach(arch IN LISTS arches)
   set(tarvik_trim "")
   list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
        ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
-  # The .deb of the same program, where a Debian release or port builds the
-  # architecture; static, it depends on nothing, and Built-Using names the
+  # The .deb of the same program; static, it depends on nothing, and Built-Using names the
   # sources that the licences of the libraries linked into it ask for, as
   # cmake/notice.py finds them. lintian is told why, in the
   # one tag by which it sees a static program: a static PIE needs no
   # library, and so it takes it for a shared library that lacks them.
-  tarvik_arch(${arch} triplet qemu debarch)
-  if(debarch STREQUAL "-")
-    continue()
-  endif()
   set(deb ${staged}/tarvik_${tarvik_version}_${debarch}.deb)
   set(control ${debian}/control-${debarch})
   set(overrides ${debian}/overrides-${debarch})
@@ -534,14 +532,9 @@ if(BUILD_TESTING)
     set(tarvik_emulator qemu-${qemu})
     tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${tarvik_version}-linux-${arch}/tarvik
                          ${PROJECT_BINARY_DIR}/version Linux ${processor})
-    if(debarch STREQUAL "-")
-      tarvik_skip(${arch}/deb "no Debian release or port builds ${arch}, and the set has no .deb for it")
-      set(deb -)
-    else()
-      set(deb ${out}/tarvik_${tarvik_version}_${debarch}.deb)
-      tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz
-                  ${debarch} ${tarvik_version} ${epoch} ${lintian})
-    endif()
+    set(deb ${out}/tarvik_${tarvik_version}_${debarch}.deb)
+    tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz
+                ${debarch} ${tarvik_version} ${epoch} ${lintian})
     tarvik_notice_test(${arch} ${unpacked}/tarvik-${tarvik_version}-linux-${arch} ${deb}
                        ${lock} ${libc}/${debarch} ${libc}/files ${debarch})
   endforeach()

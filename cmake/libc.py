@@ -165,14 +165,16 @@ def fetch(lock_path, out, folder, arches):
             shutil.copyfile(given, path + ".part")
             os.replace(path + ".part", path)
             return path
-        ok, log = apt.run(["apt-get", *words], store) if shutil.which("apt-get") else (False, "")
+        ok, _ = apt.run(["apt-get", *words], store) if shutil.which("apt-get") else (False, "")
         if not ok or not os.path.isfile(path) or sha256(path) != sha:
-            what = words[-1].replace("=", " ")
-            sys.exit(f"tarvik: {name} ({what}) is not in "
-                     f"{folder if folder != '-' else 'a folder named by TARVIK_LIBC_DIR'}, and "
-                     f"apt gives {'another file' if ok else 'none'}; fetch it where apt can, by "
-                     f"apt-get download or apt-get source --download-only, into a folder, and "
-                     f"name it by -DTARVIK_LIBC_DIR")
+            package, version = re.split(r"=", words[-1], maxsplit=1)
+            package, _, arch = package.partition(":")
+            what = f"{package} {version} for {arch}" if arch else f"the source {package} {version}"
+            where = f"{folder} holds no {name}" if folder != "-" else \
+                "no folder is named by TARVIK_LIBC_DIR"
+            sys.exit(f"tarvik: apt gives {'another' if ok else 'no'} {what}, and {where}; fetch "
+                     f"it where apt can, by apt-get {' '.join(words)}, into a folder, and name "
+                     "that folder by -DTARVIK_LIBC_DIR")
         return path
 
     for name, sha, words in files:
