@@ -244,13 +244,12 @@ def carried(c):
 
 
 def texts(names):
-    """The files of licenses/ for the components names: with GCC's, the
-    LGPL of its soft-fp members, which not every link takes."""
+    """The files of licenses/ for the components names. The LGPL that GCC's
+    soft-fp members need is there with glibc's, beside which a Linux link
+    takes them; the test of the notice finds a link where it is not."""
     found = []
     for name in names:
         found += [f"{name}.copyright"] + COMPONENTS[name]["common"]
-        if name == "gcc":
-            found.append("LGPL-2.1")
     return list(dict.fromkeys(found))
 
 

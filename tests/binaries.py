@@ -47,7 +47,7 @@ DOCS = {"LICENSE": 0o644, "README.md": 0o644, "CHANGELOG.md": 0o644, "NOTICE": 0
 LINUX = dict(DOCS, **{"tarvik": 0o755, "tarvik.1": 0o644, "licenses/glibc.copyright": 0o644,
                       "licenses/LGPL-2.1": 0o644})
 WINDOWS = dict(DOCS, **{"tarvik.exe": 0o755, "tarvik.html": 0o644,
-                        "licenses/mingw-w64.copyright": 0o644, "licenses/LGPL-2.1": 0o644})
+                        "licenses/mingw-w64.copyright": 0o644})
 # The source tarball's name, tarvik-VERSION.tar.gz, beside the programs'.
 SOURCE = re.compile(r"tarvik-[^-]+\.tar\.gz")
 # The files of a Debian source package: its .dsc and what that lists.
