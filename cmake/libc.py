@@ -152,39 +152,60 @@ def fetch(lock_path, out, folder, arches):
     os.makedirs(store, exist_ok=True)
     apt = Apt(os.path.join(out, "apt"), arches)
 
-    def take(name, sha, words):
-        """The file name in store, checked by sha; taken from folder, or by
-        apt's words, where store lacks it."""
+    def local(name, sha):
+        """Whether store holds the file name, checked by sha, taking it from
+        folder where that holds it."""
         path = os.path.join(store, name)
         if os.path.isfile(path) and sha256(path) == sha:
-            return path
+            return True
         given = os.path.join(folder, name) if folder != "-" else None
         if given and os.path.isfile(given):
             if sha256(given) != sha:
                 sys.exit(f"libc.py: {given} is not the file of the lock: its SHA256 differs")
             shutil.copyfile(given, path + ".part")
             os.replace(path + ".part", path)
-            return path
-        ok, _ = apt.run(["apt-get", *words], store) if shutil.which("apt-get") else (False, "")
-        if not ok or not os.path.isfile(path) or sha256(path) != sha:
-            package, version = re.split(r"=", words[-1], maxsplit=1)
-            package, _, arch = package.partition(":")
-            what = f"{package} {version} for {arch}" if arch else f"the source {package} {version}"
-            where = f"{folder} holds no {name}" if folder != "-" else \
-                "no folder is named by TARVIK_LIBC_DIR"
-            sys.exit(f"tarvik: apt gives {'another' if ok else 'no'} {what}, and {where}; fetch "
-                     f"it where apt can, by apt-get {' '.join(words)}, into a folder, and name "
-                     "that folder by -DTARVIK_LIBC_DIR")
-        return path
+            return True
+        return False
 
-    for name, sha, words in files:
-        take(name, sha, words)
+    def fail(name, words, ok):
+        package, version = words[-1].split("=", 1)
+        package, _, arch = package.partition(":")
+        what = f"{package} {version} for {arch}" if arch else f"the source {package} {version}"
+        where = f"{folder} holds no {name}" if folder != "-" else \
+            "no folder is named by TARVIK_LIBC_DIR"
+        sys.exit(f"tarvik: apt gives {'another' if ok else 'no'} {what}, and {where}; fetch it "
+                 f"where apt can, by apt-get {' '.join(words)}, into a folder, and name that "
+                 "folder by -DTARVIK_LIBC_DIR")
+
+    def by_apt(verb, wanted_files):
+        """Fetches the files [(name, sha, words)] that store lacks by one
+        apt-get VERB of all their packages; stops on the first that it
+        does not give."""
+        lacking = [f for f in wanted_files if not local(f[0], f[1])]
+        if not lacking:
+            return
+        if shutil.which("apt-get") is None:
+            fail(*lacking[0][::2], False)
+        # apt gives none where it lacks one: then each alone, to name it.
+        if not apt.run(["apt-get", *verb, *dict.fromkeys(w[-1] for _, _, w in lacking)],
+                       store)[0]:
+            for name, sha, words in lacking:
+                ok = local(name, sha) or apt.run(["apt-get", *words], store)[0]
+                if not local(name, sha):
+                    fail(name, words, ok)
+        for name, sha, words in lacking:
+            if not local(name, sha):
+                fail(name, words, True)
+
+    by_apt(["download"], files)
+    dscs = []
     for source, version in sources:
         dsc_name, sha = lock[1][(source, version)]
-        words = ["source", "--download-only", f"{source}={version}"]
-        dsc = take(dsc_name, sha, words)
-        for name, file_sha in listed(dsc):
-            take(name, file_sha, words)
+        dscs.append((dsc_name, sha, ["source", "--download-only", f"{source}={version}"]))
+    by_apt(["source", "--download-only"], dscs)
+    listed_files = [(name, file_sha, words) for dsc, _, words in dscs
+                    for name, file_sha in listed(os.path.join(store, dsc))]
+    by_apt(["source", "--download-only"], listed_files)
     for arch in arches:
         unpack(lock, store, os.path.join(out, arch), arch)
 
