@@ -54,7 +54,8 @@ def linked(mapfile):
     found = set()
     with open(mapfile, encoding="utf-8", errors="replace") as f:
         for line in f:
-            m = re.match(r"(/[^(\s]+)\(", line) or re.match(r"LOAD (/\S+)$", line.rstrip())
+            # A path may hold blanks: an archive's ends at its member.
+            m = re.match(r"(/.+?\.a)\(", line) or re.match(r"LOAD (/.+)$", line.rstrip("\n"))
             if m:
                 found.add(os.path.realpath(m.group(1)))
     return found

@@ -129,12 +129,13 @@ def linked(path):
                 members = True
             elif line.startswith(ENDS):
                 members = False
-            if members and line.startswith("/"):
-                m = re.match(r"(/[^(]*)\((.*?)\)", line.split()[0])
+            # A path may hold blanks: an archive's ends at its member.
+            m = re.match(r"(/.+?\.a)\(([^)]+)\)", line) if members else None
+            if m:
                 file = os.path.realpath(m.group(1))
                 found.append((file, f"{os.path.basename(file)}({m.group(2)})"))
             elif line.startswith("LOAD /") and line.rstrip().endswith(".o"):
-                file = os.path.realpath(line.split()[1])
+                file = os.path.realpath(line[len("LOAD "):].rstrip("\n"))
                 found.append((file, os.path.basename(file)))
     return list(dict.fromkeys(found))
 

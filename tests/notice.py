@@ -54,9 +54,11 @@ def link(path):
             elif re.match(r"(Allocating common symbols|Discarded input sections|Memory "
                           r"Configuration)$", line.rstrip()):
                 members = False
-            if members and line.startswith("/"):
-                files.add(line.split("(", 1)[0])
-            m = re.match(r"LOAD (/\S+\.o)$", line.rstrip())
+            # A path may hold blanks: an archive's ends at its member.
+            m = re.match(r"(/.+?\.a)\(", line) if members else None
+            if m:
+                files.add(m.group(1))
+            m = re.match(r"LOAD (/.+\.o)$", line.rstrip("\n"))
             if m:
                 files.add(m.group(1))
     return sorted(os.path.realpath(f) for f in files)
