@@ -26,20 +26,34 @@ import subprocess
 import sys
 
 
-def dpkg_holder(path):
-    """"PACKAGE:ARCH (= VERSION)" of the installed package that holds
-    path, or None."""
-    for candidate in dict.fromkeys([path, os.path.realpath(path)]):
-        p = subprocess.run(["dpkg-query", "-S", candidate], stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True)
-        lines = [line for line in p.stdout.splitlines() if not line.startswith("diversion ")]
-        if p.returncode == 0 and lines:
-            name = lines[0].split(": ", 1)[0].split(",")[0].strip()
-            fields = subprocess.run(["dpkg-query", "-W", "-f",
-                                     "${Package}:${Architecture} (= ${Version})\n", name],
-                                    check=True, stdout=subprocess.PIPE, text=True).stdout
-            return fields.splitlines()[0]
-    return None
+def dpkg_holders(paths):
+    """{path: "PACKAGE:ARCH (= VERSION)"} of the installed packages that
+    hold paths, asked of dpkg at once; a path of none is left out."""
+    asked = {p: os.path.realpath(p) for p in paths}
+    names = sorted(set(asked) | set(asked.values()))
+    out = subprocess.run(["dpkg-query", "-S", *names], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True).stdout
+    owner = {}
+    for line in out.splitlines():
+        if line.startswith("diversion "):
+            continue
+        held, _, path = line.partition(": ")
+        owner.setdefault(path, held.split(",")[0].strip())
+    packages = sorted(set(owner.values()))
+    versions = {}
+    if packages:
+        out = subprocess.run(["dpkg-query", "-W", "-f",
+                              "${binary:Package}\t${Package}:${Architecture} (= ${Version})\n",
+                              *packages], check=True, stdout=subprocess.PIPE, text=True).stdout
+        for line in out.splitlines():
+            qualified, held = line.split("\t")
+            versions[qualified] = versions[qualified.split(":")[0]] = held
+    found = {}
+    for path, real in asked.items():
+        held = owner.get(path) or owner.get(real)
+        if held:
+            found[path] = versions.get(held) or versions[held.split(":")[0]]
+    return found
 
 
 def libraries(path):
@@ -66,14 +80,9 @@ def main():
     rest = sys.argv[4:]
     cut = rest.index("--")
     tools, pairs = rest[:cut], rest[cut + 1:]
-    packages, unknown = set(), []
+    wanted, packages = [], set()
     for tool in tools:
-        for path in [tool] + libraries(tool):
-            held = dpkg_holder(path)
-            if held:
-                packages.add(held)
-            else:
-                unknown.append(path)
+        wanted += [tool] + libraries(tool)
     for mapfile, root in zip(pairs[::2], pairs[1::2]):
         record = {}
         if root != "-":
@@ -84,17 +93,13 @@ def main():
             packages |= {f"{n}:{r['architecture']} (= {r['version']})" for n, r in record.items()}
         for path in sorted(linked(mapfile)):
             if root != "-" and path.startswith(root + "/"):
-                within = path[len(root):]
-                name = next((n for n, r in record.items() if within in r["files"]), None)
-                if name:
-                    r = record[name]
-                    packages.add(f"{name}:{r['architecture']} (= {r['version']})")
-                    continue
-            held = dpkg_holder(path)
-            if held:
-                packages.add(held)
+                if not any(path[len(root):] in r["files"] for r in record.values()):
+                    wanted.append(path)
             else:
-                unknown.append(path)
+                wanted.append(path)
+    held = dpkg_holders(wanted)
+    packages |= set(held.values())
+    unknown = [path for path in wanted if path not in held]
     lines = ["Format: 1.0", "Source: tarvik", f"Version: {version}",
              f"Architecture: {arches}", "Build-Origin: Debian",
              "Build-Architecture: " + subprocess.run(["dpkg", "--print-architecture"], check=True,
