@@ -131,6 +131,24 @@ if(missing)
                       "  apt-get install ${packages}")
 endif()
 
+# The set is made from a commit, whose tarball it holds: a checkout whose
+# tracked files differ from HEAD makes none, at the configure and at every
+# build, since the tarball could not build what the set would hold.
+# archive.py current also stops a build whose version has moved since the
+# configure, as the files' names would then have to.
+if(tarvik_version MATCHES "[.]dirty$")
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} diff --name-only HEAD --
+                  OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE "\n" ", " changed "${changed}")
+  message(FATAL_ERROR "tarvik: the release set is made from a commit, and the checkout differs "
+                      "from HEAD in ${changed}; commit or stash the change first")
+endif()
+set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
+add_custom_target(current
+  COMMAND ${pack} current ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND}
+          ${tarvik_version} VERBATIM)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version CONTENT "${tarvik_version}\n")
+
 # The C library of each Linux program, taken into libc/ by cmake/libc.py:
 # libc/DEBARCH, the root of its packages, and libc/files, the packages and
 # the glibc sources, which the set carries.
@@ -159,24 +177,6 @@ if(debarches)
                   COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" libc_sources "${libc_sources}")
 endif()
-
-# The set is made from a commit, whose tarball it holds: a checkout whose
-# tracked files differ from HEAD makes none, at the configure and at every
-# build, since the tarball could not build what the set would hold.
-# archive.py current also stops a build whose version has moved since the
-# configure, as the files' names would then have to.
-if(tarvik_version MATCHES "[.]dirty$")
-  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} diff --name-only HEAD --
-                  OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REPLACE "\n" ", " changed "${changed}")
-  message(FATAL_ERROR "tarvik: the release set is made from a commit, and the checkout differs "
-                      "from HEAD in ${changed}; commit or stash the change first")
-endif()
-set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
-add_custom_target(current
-  COMMAND ${pack} current ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND}
-          ${tarvik_version} VERBATIM)
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version CONTENT "${tarvik_version}\n")
 
 tarvik_epoch(epoch "${PROJECT_SOURCE_DIR}")
 # Rewritten where the version or the time changes, so that what they go

@@ -140,9 +140,8 @@ class Apt:
     def run(self, words, cwd):
         if not self.ready and words[1] != "update":
             self.prepare()
-        p = subprocess.run(words[:1] + self.options() + words[1:], cwd=cwd, text=True,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        return p.returncode == 0, p.stdout
+        return subprocess.run(words[:1] + self.options() + words[1:], cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
 
 def fetch(lock_path, out, folder, arches):
@@ -187,10 +186,9 @@ def fetch(lock_path, out, folder, arches):
         if shutil.which("apt-get") is None:
             fail(*lacking[0][::2], False)
         # apt gives none where it lacks one: then each alone, to name it.
-        if not apt.run(["apt-get", *verb, *dict.fromkeys(w[-1] for _, _, w in lacking)],
-                       store)[0]:
+        if not apt.run(["apt-get", *verb, *dict.fromkeys(w[-1] for _, _, w in lacking)], store):
             for name, sha, words in lacking:
-                ok = local(name, sha) or apt.run(["apt-get", *words], store)[0]
+                ok = local(name, sha) or apt.run(["apt-get", *words], store)
                 if not local(name, sha):
                     fail(name, words, ok)
         for name, sha, words in lacking:
