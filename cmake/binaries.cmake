@@ -422,16 +422,15 @@ list(APPEND archives ${staged}/${tarball})
 # BUILDINFO: the Debian packages, with their versions, of what built the
 # set: each compiler with the programs it runs, its strip and objcopy, and
 # the libraries that the links took, the set's python3 with the modules
-# that write its archives, dpkg-deb, git, mandoc and cmake.
+# that write its archives, dpkg-deb, mandoc and cmake. The source tarball
+# is what the programs are built from, not by: SHA256SUMS names it, and
+# a set from a checkout and one from its tarball name the same packages.
 set(tools ${tool_dpkg-deb} ${CMAKE_COMMAND})
 execute_process(COMMAND ${Python3_EXECUTABLE} -c
                 "import gzip, hashlib, os, sys, tarfile, zipfile; print(os.path.realpath(sys.executable), gzip.__file__, tarfile.__file__, zipfile.__file__, hashlib.__file__, sep='\\n')"
                 OUTPUT_VARIABLE modules OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "\n" ";" modules "${modules}")
 list(APPEND tools ${modules})
-if(GIT_EXECUTABLE AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-  list(APPEND tools ${GIT_EXECUTABLE})
-endif()
 set(maps "")
 set(built_for "")
 foreach(arch IN LISTS arches ITEMS windows)

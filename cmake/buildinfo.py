@@ -7,7 +7,7 @@ Usage: buildinfo.py OUT VERSION ARCHES TOOL... -- MAP ROOT [MAP ROOT...]
 
 ARCHES names the set's Linux and Windows programs. Each TOOL is a program
 or file whose bytes reach the set: the compilers, their assemblers and
-linkers, strip and objcopy, python3, dpkg-deb, git, mandoc, cmake. Each
+linkers, strip and objcopy, python3, dpkg-deb, mandoc, cmake. Each
 MAP is a program's link map, whose linked files reach the set too, and
 ROOT the root of its C library as cmake/libc.py unpacks it ("-" for
 none), whose packages all count, their headers compiled in. Each file is traced to the Debian package that holds it: by
