@@ -57,9 +57,12 @@ def dpkg_holders(paths):
 
 
 def libraries(path):
-    """The shared libraries that the program at path loads, by ldd."""
+    """The shared libraries that the program at path loads, by ldd: those
+    it links, and no library that the environment preloads into every
+    program, as faketime does."""
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     p = subprocess.run(["ldd", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                       text=True)
+                       text=True, env=env)
     return re.findall(r"(/\S+) \(0x", p.stdout) if p.returncode == 0 else []
 
 
