@@ -25,6 +25,9 @@ import re
 import subprocess
 import sys
 
+# dpkg's words as they are in every locale.
+C = dict(os.environ, LC_ALL="C")
+
 
 def dpkg_holders(paths):
     """{path: "PACKAGE:ARCH (= VERSION)"} of the installed packages that
@@ -32,7 +35,7 @@ def dpkg_holders(paths):
     asked = {p: os.path.realpath(p) for p in paths}
     names = sorted(set(asked) | set(asked.values()))
     out = subprocess.run(["dpkg-query", "-S", *names], stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, text=True).stdout
+                         stderr=subprocess.DEVNULL, text=True, env=C).stdout
     owner = {}
     for line in out.splitlines():
         if line.startswith("diversion "):
@@ -44,7 +47,8 @@ def dpkg_holders(paths):
     if packages:
         out = subprocess.run(["dpkg-query", "-W", "-f",
                               "${binary:Package}\t${Package}:${Architecture} (= ${Version})\n",
-                              *packages], check=True, stdout=subprocess.PIPE, text=True).stdout
+                              *packages], check=True, stdout=subprocess.PIPE, text=True,
+                             env=C).stdout
         for line in out.splitlines():
             qualified, held = line.split("\t")
             versions[qualified] = versions[qualified.split(":")[0]] = held
