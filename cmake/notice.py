@@ -40,6 +40,8 @@ import subprocess
 import sys
 import textwrap
 
+import libc
+
 # The C library's packages, as cmake/libc.py unpacked them: the root, and
 # per package its version, source, source_version and files.
 ROOT, UNPACKED = None, {}
@@ -239,9 +241,8 @@ def carried(c):
     if not any(p in UNPACKED for p in c["packages"]):
         return []
     dsc = f"{c['upstream'][0]}_{c['upstream'][1]}.dsc"
-    with open(os.path.join(os.path.dirname(ROOT), "files", dsc), encoding="utf-8") as f:
-        m = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", f.read(), re.M)
-    return [dsc] + [line.split()[2] for line in m.group(1).splitlines()]
+    return [dsc] + [name for name, _ in libc.listed(os.path.join(os.path.dirname(ROOT), "files",
+                                                                 dsc))]
 
 
 def texts(names):
