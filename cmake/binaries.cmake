@@ -82,6 +82,33 @@ if(TARVIK_ARCHES)
   set(arches ${wanted})
 endif()
 
+# A C library of the builder's own, for a set of the one Linux
+# architecture that it is built for: laid out as the lock's packages are
+# unpacked, taken as it is, with no hash checked; the set then holds no
+# .deb, whose Built-Using and copyright file speak of Debian's glibc, and
+# no glibc source, which is the builder's to give.
+set(TARVIK_LIBC_ROOT "" CACHE PATH
+    "A C library root of the builder's own, laid out as the lock's packages unpack, to link the one Linux architecture of TARVIK_ARCHES with")
+set(own_libc "")
+if(TARVIK_LIBC_ROOT)
+  list(LENGTH arches count)
+  if(NOT count EQUAL 1 OR windows)
+    message(FATAL_ERROR "tarvik: TARVIK_LIBC_ROOT is the C library of one Linux architecture, "
+                        "and TARVIK_ARCHES must name exactly that one, without windows")
+  endif()
+  tarvik_arch(${arches} triplet qemu debarch)
+  string(REGEX REPLACE "^i[3-6]86-" "i386-" multiarch "${triplet}")
+  get_filename_component(own_libc "${TARVIK_LIBC_ROOT}" REALPATH)
+  foreach(file IN ITEMS usr/include/stdio.h usr/include/linux/errno.h
+                        usr/lib/${multiarch}/libc.a usr/share/doc/libc6-dev/copyright)
+    if(NOT EXISTS "${own_libc}/${file}")
+      message(FATAL_ERROR "tarvik: TARVIK_LIBC_ROOT ${own_libc} holds no ${file}; lay it out as "
+                          "the lock's packages libc6-dev and linux-libc-dev unpack, as "
+                          "PACKAGING.md says")
+    endif()
+  endforeach()
+endif()
+
 # Every tool first, so that the one message names all that are missing.
 set(missing "")
 set(packages "")
@@ -159,7 +186,7 @@ foreach(arch IN LISTS arches)
   list(APPEND debarches ${debarch})
 endforeach()
 set(libc_sources "")
-if(debarches)
+if(debarches AND NOT own_libc)
   if(TARVIK_LIBC_DIR)
     set(given "${TARVIK_LIBC_DIR}")
   else()
@@ -239,7 +266,8 @@ endif()
 # linker flags LINK, whose program BUILT, stripped by its install, goes
 # with the MEMBERS (a list of NAME=MODE=PATH) and the notice of the
 # COMPONENTS (a list) that its link holds, made by cmake/notice.py from the
-# link's map and the root of its C library, tarvik_root ("-" for none),
+# link's map and the root of its C library, tarvik_notice_root ("-" for
+# none, "own:FOLDER" for the builder's),
 # under the TITLE, into ARCHIVE, a file of the set. The build
 # folder keeps the program before the strip, whose symbols show its
 # hardening, its map, and in notice/ the notice and the licences. The
@@ -307,7 +335,7 @@ function(tarvik_archive name archive toolchain link built members title componen
   endforeach()
   add_custom_command(OUTPUT ${notice}/NOTICE ${texts}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py notice ${map}
-            ${tarvik_root} ${title} ${tarball} ${notice} ${components}
+            ${tarvik_notice_root} ${title} ${tarball} ${notice} ${components}
     DEPENDS ${name} ${map} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
     COMMENT "Writing the notice of ${name}" VERBATIM)
   get_filename_component(file ${archive} NAME)
@@ -329,6 +357,11 @@ foreach(arch IN LISTS arches)
   tarvik_arch(${arch} triplet qemu debarch)
   string(REGEX REPLACE "^i[3-6]86-" "i386-" multiarch "${triplet}")
   set(tarvik_root ${libc}/${debarch})
+  set(tarvik_notice_root ${tarvik_root})
+  if(own_libc)
+    set(tarvik_root ${own_libc})
+    set(tarvik_notice_root own:${own_libc})
+  endif()
   if(EXISTS ${tarvik_root}/usr/lib/${multiarch}/rcrt1.o)
     set(link -static-pie)
   else()
@@ -346,6 +379,9 @@ foreach(arch IN LISTS arches)
   set(tarvik_trim "")
   list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
        ${PROJECT_BINARY_DIR}/unpacked/${archive}/tarvik ${PROJECT_BINARY_DIR}/${arch}/tarvik)
+  if(own_libc)
+    continue()
+  endif()
   # The .deb of the same program; static, it depends on nothing, and Built-Using names the
   # sources that the licences of the libraries linked into it ask for, as
   # cmake/notice.py finds them. lintian is told why, in the
@@ -408,6 +444,7 @@ if(windows)
     DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
   set(zip ${staged}/tarvik-${tarvik_version}-windows-x86_64.zip)
   set(tarvik_root -)
+  set(tarvik_notice_root -)
   tarvik_archive(windows ${zip} windows.cmake -static tarvik.exe
                  "tarvik.html=644=${html};${docs}"
                  "tarvik ${tarvik_version} for Windows on x86-64" "mingw-w64;gcc")
@@ -443,7 +480,11 @@ foreach(arch IN LISTS arches ITEMS windows)
     list(APPEND maps ${PROJECT_BINARY_DIR}/windows/tarvik.map -)
   else()
     tarvik_arch(${arch} triplet qemu debarch)
-    list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${libc}/${debarch})
+    if(own_libc)
+      list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map own:${own_libc})
+    else()
+      list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${libc}/${debarch})
+    endif()
   endif()
   list(APPEND built_for ${arch})
   list(APPEND tools ${tool_${triplet}-g++} ${tool_${triplet}-strip} ${tool_${triplet}-objcopy})
@@ -531,6 +572,12 @@ if(BUILD_TESTING)
     set(tarvik_emulator qemu-${qemu})
     tarvik_program_tests(${arch}/ ${unpacked}/tarvik-${tarvik_version}-linux-${arch}/tarvik
                          ${PROJECT_BINARY_DIR}/version Linux ${processor})
+    if(own_libc)
+      # The builder's C library, of no package: the notice names it.
+      tarvik_notice_test(${arch} ${unpacked}/tarvik-${tarvik_version}-linux-${arch} -
+                         own ${own_libc})
+      continue()
+    endif()
     set(deb ${out}/tarvik_${tarvik_version}_${debarch}.deb)
     tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz
                 ${debarch} ${tarvik_version} ${epoch} ${lintian})

@@ -10,7 +10,9 @@ or file whose bytes reach the set: the compilers, their assemblers and
 linkers, strip and objcopy, python3, dpkg-deb, mandoc, cmake. Each
 MAP is a program's link map, whose linked files reach the set too, and
 ROOT the root of its C library as cmake/libc.py unpacks it ("-" for
-none), whose packages all count, their headers compiled in. Each file is traced to the Debian package that holds it: by
+none, "own:FOLDER" for one of the builder's own, whose files are then
+named by their paths), whose packages all count, their headers compiled
+in. Each file is traced to the Debian package that holds it: by
 ROOT/packages.json for ROOT's files, by this machine's dpkg database for
 the others, with the packages that the shared libraries of a TOOL come
 from. OUT lists those packages, one a line, with their architecture and
@@ -92,7 +94,11 @@ def main():
         wanted += [tool] + libraries(tool)
     for mapfile, root in zip(pairs[::2], pairs[1::2]):
         record = {}
-        if root != "-":
+        # A C library of the builder's own holds no record: its files are
+        # named by their paths below.
+        if root.startswith("own:"):
+            root = os.path.realpath(root[len("own:"):])
+        elif root != "-":
             root = os.path.realpath(root)
             with open(os.path.join(root, "packages.json"), encoding="utf-8") as f:
                 record = json.load(f)["packages"]

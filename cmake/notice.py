@@ -12,8 +12,9 @@ notice writes into OUT/licenses for them, a line each. MAP is the linker's
 map of the program (-Wl,-Map), TITLE names the program, such as "tarvik
 1.5.0 for Linux on armhf", TARBALL is the name of the program's source
 tarball in the release set and LICENSE the project's own licence. ROOT is
-the root of the C library's packages, as cmake/libc.py unpacks them, or
-"-" for none. Each COMPONENT must be in the link: its files there, the
+the root of the C library's packages, as cmake/libc.py unpacks them,
+"own:FOLDER" for a C library of the builder's own in FOLDER, laid out as
+those are, or "-" for none. Each COMPONENT must be in the link: its files there, the
 Debian binary packages that hold them, the source package and exact
 version that built those and the one that their code came from, as
 ROOT/packages.json says for ROOT's files and this machine's dpkg database
@@ -43,8 +44,11 @@ import textwrap
 import libc
 
 # The C library's packages, as cmake/libc.py unpacked them: the root, and
-# per package its version, source, source_version and files.
-ROOT, UNPACKED = None, {}
+# per package its version, source, source_version and files; or OWN, where
+# the root is a C library of the builder's own, which holds no record.
+ROOT, UNPACKED, OWN = None, {}, False
+# What package() names a file of the builder's C library by.
+OWN_NAME = "(own)"
 
 # name: the component's title, the Debian binary packages whose files it is,
 # the source package its code comes from (the package's own, or one its
@@ -152,6 +156,8 @@ def package(path):
     architecture where dpkg names one ("libc6-dev:amd64"); the run stops
     where no package holds it."""
     if ROOT and path.startswith(ROOT + "/"):
+        if OWN:
+            return OWN_NAME
         within = path[len(ROOT):]
         for name, record in UNPACKED.items():
             if within in record["files"]:
@@ -169,6 +175,8 @@ def package(path):
 def origins(name):
     """(source, version) of a binary package, named as package() names it,
     and {source: version} of the sources that its Built-Using names."""
+    if name == OWN_NAME:
+        return ("", ROOT), {}
     if name in UNPACKED:
         record = UNPACKED[name]
         return (record["source"], record["source_version"]), {}
@@ -189,14 +197,15 @@ def gather(mapfile, names):
     out = []
     for name in names:
         c = COMPONENTS[name]
-        packages = sorted(p for p in held if re.fullmatch(c["packages"], p.split(":")[0]))
+        packages = sorted(p for p in held if re.fullmatch(c["packages"], p.split(":")[0])
+                          or (p == OWN_NAME and name == "glibc"))
         if not packages:
             sys.exit(f"notice.py: {mapfile} links no file of {c['title']}")
         built, upstream = set(), set()
         for p in packages:
             own, using = origins(p)
             built.add(own)
-            upstream |= {own} if re.fullmatch(c["source"], own[0]) else \
+            upstream |= {own} if p == OWN_NAME or re.fullmatch(c["source"], own[0]) else \
                 {(s, v) for s, v in using.items() if re.fullmatch(c["source"], s)}
         if len(built) != 1 or len(upstream) != 1:
             sys.exit(f"notice.py: {c['title']} was built by {sorted(built)} from "
@@ -223,13 +232,18 @@ def gather(mapfile, names):
 def source_of(c):
     """Where component c's code comes from, in words."""
     (src, version), upstream = c["built"], c["upstream"]
+    if not src:
+        return f"a C library of the builder's own, from {version}, not Debian's package"
     said = f"Debian's source package {src}, version {version}"
     return said if c["built"] == upstream else \
         f"{said}, built from Debian's {upstream[0]}, version {upstream[1]}"
 
 
 def copyright_of(binary):
-    root = ROOT if binary in UNPACKED else ""
+    root = ROOT if binary in UNPACKED or binary == OWN_NAME else ""
+    # The builder's root holds the copyright file of the package it was
+    # laid out as.
+    binary = "libc6-dev" if binary == OWN_NAME else binary
     with open(f"{root}/usr/share/doc/{binary}/copyright", encoding="utf-8") as f:
         return f.read()
 
@@ -283,8 +297,10 @@ def notice(found, title, tarball, out):
         if carried(c):
             fields.append(("Carried", ", ".join(carried(c)) + ", files of this release set"))
         fields += [
-                  ("Linked", f"{', '.join(c['files'])}, of the Debian "
-                   f"package{'s' if len(c['packages']) > 1 else ''} {', '.join(c['packages'])}")]
+                  ("Linked", f"{', '.join(c['files'])}, of " + (
+                      "that folder" if c["packages"] == [OWN_NAME] else
+                      f"the Debian package{'s' if len(c['packages']) > 1 else ''} "
+                      f"{', '.join(c['packages'])}"))]
         title = COMPONENTS[name]["title"]
         lines.append(title[0].upper() + title[1:])
         for field, value in fields:
@@ -308,13 +324,21 @@ def notice(found, title, tarball, out):
                       f"LGPL, {EXCEPTION_2}; SPDX names that grant GCC-exception-2.0.") + [""]
     owed = [c for c in found if COMPONENTS[c["name"]]["owed"]]
     given = [f"{COMPONENTS[c['name']]['title']}'s in the files named Carried above" for c in owed]
-    lines += wrap("The licence of "
+    again = (f"and the program's own source, {tarball}, whose PACKAGING.md says how to link "
+             "the program again with a C library of one's own, such as one built from that "
+             "source with a change.")
+    lines += wrap("The C library linked is the builder's own, from the folder that Source "
+                  "names, and not Debian's package: its source, which its licence, the LGPL, "
+                  "asks to go with the program, is not in this release set, and whoever passes "
+                  "the program on gives it. This release set carries " + again[4:] +
+                  " The other components' licences ask for no source; Source names theirs."
+                  if OWN else
+                  "The licence of "
                   + " and ".join(COMPONENTS[c["name"]]["title"] for c in owed)
                   + ", the LGPL, asks that the program go with the library's source, and with "
                   "what lets a user link it again with a changed library. This release set "
                   "carries both: the library's source, " + " and ".join(given) + ", each Debian "
-                  f"source package whole; and the program's own source, {tarball}, with which "
-                  "and the static libraries of these versions the program can be linked again. "
+                  f"source package whole; {again} "
                   "The other components' licences ask for no source; Source names theirs."
                   if owed else
                   "The licences of these components ask for no source; Source names the Debian "
@@ -401,9 +425,12 @@ def debian(found, tarball, license_file, out):
 
 
 def unpacked(root):
-    """Reads the record of the C library's packages of root, unless "-"."""
-    global ROOT, UNPACKED
-    if root != "-":
+    """Reads the record of the C library's packages of root, unless "-" or
+    "own:FOLDER", a C library of the builder's own."""
+    global ROOT, UNPACKED, OWN
+    if root.startswith("own:"):
+        ROOT, OWN = os.path.realpath(root[len("own:"):]), True
+    elif root != "-":
         ROOT = os.path.realpath(root)
         with open(os.path.join(ROOT, "packages.json"), encoding="utf-8") as f:
             UNPACKED = json.load(f)["packages"]

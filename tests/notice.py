@@ -3,13 +3,15 @@
 """A program of the release set names all the code of others that its link
 holds.
 
-Usage: notice.py MAP FOLDER DEB TARBALL [LOCK ROOT FILES ARCH]
+Usage: notice.py MAP FOLDER DEB TARBALL [LOCK ROOT FILES ARCH | own ROOT]
 
 MAP is the linker's map of the program, FOLDER its archive unpacked, DEB
 its .deb or "-" where it has none, and TARBALL the set's source tarball.
 A Linux program also names the record of its C library, LOCK, the root
 ROOT that its link took that library from, the folder FILES of the
-library's packages, and ARCH, its Debian architecture.
+library's packages, and ARCH, its Debian architecture; or "own" and the
+ROOT of a C library of the builder's own, whose linked files the NOTICE
+must name as such, and no Debian package's.
 Every file that the link takes from outside the build, an archive that
 gives members or an object loaded whole, must be a file of a Debian
 package: one of ROOT, the same to the byte as the member of the package
@@ -72,10 +74,12 @@ class Libc:
         self.root, self.files, self.debs, self.dscs = os.path.realpath(root), files, {}, {}
         with open(lock, encoding="utf-8") as f:
             for words in (line.split() for line in f if not line.startswith("#")):
+                # "deb PACKAGE VERSION ARCH SUITE SHA256", "dsc SOURCE
+                # VERSION SUITE SHA256"
                 if words and words[0] == "deb" and words[3] == arch:
-                    self.debs[f"{words[1]}_{words[2]}_{arch}.deb"] = words[4]
+                    self.debs[f"{words[1]}_{words[2]}_{arch}.deb"] = words[-1]
                 elif words and words[0] == "dsc":
-                    self.dscs[f"{words[1]}_{words[2]}.dsc"] = words[3]
+                    self.dscs[f"{words[1]}_{words[2]}.dsc"] = words[-1]
         self.members = {}  # .deb: {path: bytes}
 
     def contents(self, deb):
@@ -156,7 +160,19 @@ def components(notice):
         joined = re.sub(r"\n {11}", " ", block)
         source = re.search(r"^  Source:  Debian's source package (\S+), version (\S+?)"
                            r"(?:, built from Debian's (\S+), version (\S+))?$", joined, re.M)
-        linked = re.search(r"^  Linked:  (.*), of the Debian packages? (.*)$", joined, re.M)
+        own = re.search(r"^  Source:  a C library of the builder's own, from (.+), not "
+                        r"Debian's package$", joined, re.M)
+        linked = re.search(r"^  Linked:  (.*), of (?:the Debian packages? (.*)|(that folder))$",
+                           joined, re.M)
+        if own and linked and linked.group(3):
+            found.append({"built": ("", own.group(1)), "upstream": ("", own.group(1)),
+                          "files": linked.group(1).split(", "), "packages": ["own"],
+                          "texts": [], "spdx": "", "carried": []})
+            licence = re.search(r"^  License: (.*), in (.*)$", joined, re.M)
+            if licence:
+                found[-1]["texts"] = re.findall(r"licenses/(\S+?)(?:,|$| and)", licence.group(2))
+                found[-1]["spdx"] = licence.group(1)
+            continue
         given = re.search(r"^  Carried: (.*), files of this release set$", joined, re.M)
         licence = re.search(r"^  License: (.*), in (.*)$", joined, re.M)
         if source and linked and licence:
@@ -247,12 +263,20 @@ def deb_problems(deb, named, tarball, libc):
 
 def main():
     mapfile, folder, deb, tarball = sys.argv[1:5]
-    libc = Libc(*sys.argv[5:9]) if len(sys.argv) > 5 else None
+    own = os.path.realpath(sys.argv[6]) if sys.argv[5:6] == ["own"] else None
+    libc = Libc(*sys.argv[5:9]) if len(sys.argv) > 5 and not own else None
     problems = []
     with open(os.path.join(folder, "NOTICE"), encoding="utf-8") as f:
         named = components(f.read())
     used = set()
     for path in link(mapfile):
+        if own and path.startswith(own + "/"):
+            used.add("own")
+            if not any(c["packages"] == ["own"] and c["built"] == ("", own) and
+                       os.path.basename(path) in c["files"] for c in named):
+                problems.append(f"the link takes {os.path.basename(path)} of the builder's C "
+                                f"library in {own}, and the NOTICE names it not as such")
+            continue
         found = libc.holder(path) if libc else None
         if found is not None:
             package, head, problem = found
