@@ -93,7 +93,7 @@ set(own_libc "")
 if(TARVIK_LIBC_ROOT)
   list(LENGTH arches count)
   if(NOT count EQUAL 1 OR windows)
-    message(FATAL_ERROR "tarvik: TARVIK_LIBC_ROOT is the C library of one Linux architecture, "
+    message(FATAL_ERROR " tarvik: TARVIK_LIBC_ROOT is the C library of one Linux architecture, "
                         "and TARVIK_ARCHES must name exactly that one, without windows")
   endif()
   tarvik_arch(${arches} triplet qemu debarch)
@@ -102,7 +102,7 @@ if(TARVIK_LIBC_ROOT)
   foreach(file IN ITEMS usr/include/stdio.h usr/include/linux/errno.h
                         usr/lib/${multiarch}/libc.a usr/share/doc/libc6-dev/copyright)
     if(NOT EXISTS "${own_libc}/${file}")
-      message(FATAL_ERROR "tarvik: TARVIK_LIBC_ROOT ${own_libc} holds no ${file}; lay it out as "
+      message(FATAL_ERROR " tarvik: TARVIK_LIBC_ROOT ${own_libc} holds no ${file}; lay it out as "
                           "the lock's packages libc6-dev and linux-libc-dev unpack, as "
                           "PACKAGING.md says")
     endif()
@@ -196,7 +196,8 @@ if(debarches AND NOT own_libc)
                           ${libc} ${given} ${debarches}
                   RESULT_VARIABLE status ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${said}")
+    # Indented, as one line: CMake wraps other text.
+    message(FATAL_ERROR " ${said}")
   endif()
   execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/libc.py files ${lock}
                           ${libc} ${debarches}

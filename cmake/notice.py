@@ -325,8 +325,8 @@ def notice(found, title, tarball, out):
     owed = [c for c in found if COMPONENTS[c["name"]]["owed"]]
     given = [f"{COMPONENTS[c['name']]['title']}'s in the files named Carried above" for c in owed]
     again = (f"and the program's own source, {tarball}, whose PACKAGING.md says how to link "
-             "the program again with a C library of one's own, such as one built from that "
-             "source with a change.")
+             "the program again with a C library of one's own, such as the GNU C Library built "
+             "with a change.")
     lines += wrap("The C library linked is the builder's own, from the folder that Source "
                   "names, and not Debian's package: its source, which its licence, the LGPL, "
                   "asks to go with the program, is not in this release set, and whoever passes "
