@@ -100,7 +100,8 @@ if(TARVIK_LIBC_ROOT)
   string(REGEX REPLACE "^i[3-6]86-" "i386-" multiarch "${triplet}")
   get_filename_component(own_libc "${TARVIK_LIBC_ROOT}" REALPATH)
   foreach(file IN ITEMS usr/include/stdio.h usr/include/linux/errno.h
-                        usr/lib/${multiarch}/libc.a usr/share/doc/libc6-dev/copyright)
+                        usr/lib/${multiarch}/libc.a usr/share/doc/libc6-dev/copyright
+                        usr/share/doc/linux-libc-dev/copyright)
     if(NOT EXISTS "${own_libc}/${file}")
       message(FATAL_ERROR " tarvik: TARVIK_LIBC_ROOT ${own_libc} holds no ${file}; lay it out as "
                           "the lock's packages libc6-dev and linux-libc-dev unpack, as "
@@ -308,6 +309,7 @@ function(tarvik_archive name archive toolchain link built members title componen
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain} ${ARGN}
       -DCMAKE_PROJECT_INCLUDE=${PROJECT_SOURCE_DIR}/cmake/reproducible.cmake
       -DCMAKE_BUILD_TYPE=Release ${configurations} -DTARVIK_WERROR=ON -DBUILD_TESTING=OFF
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
       -DCMAKE_CXX_FLAGS= -DCMAKE_CXX_FLAGS_RELEASE=-O3
       "-DCMAKE_EXE_LINKER_FLAGS=${link} -Wl,-Map=tarvik.map"
     BUILD_COMMAND ${build_program}
@@ -375,7 +377,7 @@ foreach(arch IN LISTS arches)
                   ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik)
   tarvik_archive(${arch} ${staged}/${archive}.tar.gz cross.cmake ${link} tarvik
                  "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
-                 "tarvik ${tarvik_version} for Linux on ${arch}" "glibc;gcc"
+                 "tarvik ${tarvik_version} for Linux on ${arch}" "glibc;linux;gcc"
                  -DTARVIK_ARCH=${arch} -DTARVIK_SYSROOT=${tarvik_root})
   set(tarvik_trim "")
   list(APPEND hardening ${arch} ${tool_${triplet}-objdump}
@@ -409,7 +411,7 @@ tarvik: copyright-refers-to-symlink-license usr/share/common-licenses/GPL\n")
   add_custom_command(OUTPUT ${notice}/copyright ${notice}/built-using
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/notice.py debian
             ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${tarvik_root} ${tarball}
-            ${PROJECT_SOURCE_DIR}/LICENSE ${notice} glibc gcc
+            ${PROJECT_SOURCE_DIR}/LICENSE ${notice} glibc linux gcc
     DEPENDS ${arch} ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${CMAKE_CURRENT_LIST_DIR}/notice.py
             ${PROJECT_SOURCE_DIR}/LICENSE
     COMMENT "Writing Debian's copyright file and Built-Using of ${arch}" VERBATIM)
@@ -567,6 +569,10 @@ if(BUILD_TESTING)
     tarvik_test(${name}/notice notice.py ${PROJECT_BINARY_DIR}/${name}/tarvik.map ${folder} ${deb}
                 ${out}/${tarball} ${ARGN})
   endfunction()
+  set(first "")
+  if(arches)
+    list(GET arches 0 first)
+  endif()
   foreach(arch IN LISTS arches)
     tarvik_arch(${arch} triplet qemu debarch)
     string(REGEX REPLACE "-.*" "" processor "${triplet}")
@@ -578,6 +584,15 @@ if(BUILD_TESTING)
       tarvik_notice_test(${arch} ${unpacked}/tarvik-${tarvik_version}-linux-${arch} -
                          own ${own_libc})
       continue()
+    endif()
+    # The terms of the C library's source, and a planted fault in them,
+    # for the first architecture: the rule is the same for all.
+    if(arch STREQUAL "${first}")
+      file(STRINGS ${lock} glibc_version REGEX "^deb libc6-dev [^ ]+ ${debarch} ")
+      string(REGEX REPLACE "^deb libc6-dev ([^ ]+) .*" "\\1" glibc_version "${glibc_version}")
+      tarvik_test(${arch}/terms terms.py ${CMAKE_CURRENT_LIST_DIR}/notice.py
+                  ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${libc}/${debarch}
+                  ${libc}/source/glibc_${glibc_version})
     endif()
     set(deb ${out}/tarvik_${tarvik_version}_${debarch}.deb)
     tarvik_test(${arch}/deb deb.py ${deb} ${out}/tarvik-${tarvik_version}-linux-${arch}.tar.gz

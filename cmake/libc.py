@@ -19,7 +19,8 @@ touches neither the machine's packages nor its sources and architectures.
 Every file is checked by the SHA256 that the lock or the .dsc gives. Then
 OUT/ARCH is the root of ARCH's packages, unpacked by dpkg-deb, with
 OUT/ARCH/packages.json naming each package's version, suite, source and
-files. Where the files cannot be had, the run stops with one line that
+files, and OUT/source/SOURCE_VERSION each source package, unpacked by
+dpkg-source as Debian patched it. Where the files cannot be had, the run stops with one line that
 says why: the files that the archive no longer serves, all of them; a
 suite of the lock that the machine's apt sources lack; apt's own error
 where it did not reach the archive; the files that FOLDER lacks.
@@ -328,6 +329,31 @@ def fetch(lock_path, out, folder, arches):
             for name, sha in listed(os.path.join(store, dscs[(s, v)][0]))])
     for arch in arches:
         unpack(lock, store, os.path.join(out, arch), arch)
+    for source, version in sources:
+        extract(os.path.join(store, dscs[(source, version)][0]),
+                os.path.join(out, "source", f"{source}_{version}"))
+
+
+def extract(dsc, folder):
+    """The source package of dsc, as Debian patched it, unpacked into
+    folder by dpkg-source, made anew where the .dsc changed."""
+    stamp = sha256(dsc)
+    record = os.path.join(folder, ".tarvik-dsc")
+    if os.path.isfile(record):
+        with open(record, encoding="ascii") as f:
+            if f.read().strip() == stamp:
+                return
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.dirname(folder), exist_ok=True)
+    part = tempfile.mkdtemp(prefix=".source-", dir=os.path.dirname(folder))
+    # Each file was checked by its SHA256 already; the signature's keyring
+    # is not the builder's business.
+    subprocess.run(["dpkg-source", "--no-check", "-x", dsc, os.path.join(part, "tree")],
+                   check=True, stdout=subprocess.DEVNULL, cwd=part)
+    with open(os.path.join(part, "tree", ".tarvik-dsc"), "w", encoding="ascii") as f:
+        f.write(stamp + "\n")
+    os.replace(os.path.join(part, "tree"), folder)
+    shutil.rmtree(part)
 
 
 def unpack(lock, store, root, arch):

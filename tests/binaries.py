@@ -14,7 +14,8 @@ in the format of sha256sum -c; other files in DIR are not the set's
 business. Each archive holds one folder named as the archive, with
 exactly its members: on Linux tarvik (mode 755), tarvik.1, LICENSE,
 README.md, CHANGELOG.md, NOTICE and in licenses/ the copyright files of
-glibc and GCC, LGPL-2.1 and GPL-3 (644); on Windows tarvik.exe,
+glibc, the kernel's headers and GCC, LGPL-2.1, LGPL-2, GPL-2 and GPL-3
+(644); on Windows tarvik.exe,
 tarvik.html and the same documents, with mingw-w64's copyright file in
 place of glibc's. Every member is owned by 0/0 with no
 names and dated EPOCH; the .zip has no extra fields, and the gzip header
@@ -45,7 +46,8 @@ import harness
 DOCS = {"LICENSE": 0o644, "README.md": 0o644, "CHANGELOG.md": 0o644, "NOTICE": 0o644,
         "licenses/gcc.copyright": 0o644, "licenses/GPL-3": 0o644}
 LINUX = dict(DOCS, **{"tarvik": 0o755, "tarvik.1": 0o644, "licenses/glibc.copyright": 0o644,
-                      "licenses/LGPL-2.1": 0o644})
+                      "licenses/LGPL-2.1": 0o644, "licenses/LGPL-2": 0o644,
+                      "licenses/linux.copyright": 0o644, "licenses/GPL-2": 0o644})
 WINDOWS = dict(DOCS, **{"tarvik.exe": 0o755, "tarvik.html": 0o644,
                         "licenses/mingw-w64.copyright": 0o644})
 # The source tarball's name, tarvik-VERSION.tar.gz, beside the programs'.

@@ -160,7 +160,8 @@ def components(notice):
         joined = re.sub(r"\n {11}", " ", block)
         source = re.search(r"^  Source:  Debian's source package (\S+), version (\S+?)"
                            r"(?:, built from Debian's (\S+), version (\S+))?$", joined, re.M)
-        own = re.search(r"^  Source:  a C library of the builder's own, from (.+), not "
+        own = re.search(r"^  Source:  (?:a C library of the builder's own|the builder's own C "
+                        r"library's), from (.+), not "
                         r"Debian's package$", joined, re.M)
         linked = re.search(r"^  Linked:  (.*), of (?:the Debian packages? (.*)|(that folder))$",
                            joined, re.M)
@@ -175,6 +176,15 @@ def components(notice):
             continue
         given = re.search(r"^  Carried: (.*), files of this release set$", joined, re.M)
         licence = re.search(r"^  License: (.*), in (.*)$", joined, re.M)
+        headers = re.search(r"^  Headers:  ?(.*), of (?:the Debian package (\S+)|that folder)$",
+                            joined, re.M)
+        if (source or own) and headers and licence:
+            built = source.group(1, 2) if source else ("", own.group(1))
+            found.append({"built": built, "upstream": built, "headers": headers.group(1).split(", "),
+                          "files": [], "packages": [headers.group(2) or "own"],
+                          "texts": re.findall(r"licenses/(\S+?)(?:,|$| and)", licence.group(2)),
+                          "spdx": licence.group(1), "carried": []})
+            continue
         if source and linked and licence:
             built = source.group(1, 2)
             found.append({"built": built,
@@ -189,7 +199,8 @@ def components(notice):
 
 def owed(spdx):
     """Whether the licence of spdx asks that the program go with its source."""
-    return re.search(r"\bL?GPL-[\d.]+(-only|-or-later)?(?![\w.-])(?! WITH GCC-exception)", spdx)
+    return re.search(r"\bL?GPL-[\d.]+(-only|-or-later)?(?![\w.-])"
+                     r"(?! WITH (GCC-exception|Linux-syscall-note))", spdx)
 
 
 def copyright_format(text, names, tarball, libc=None):
@@ -261,6 +272,29 @@ def deb_problems(deb, named, tarball, libc):
     return problems + copyright_format(text, [c["packages"][0] for c in named], tarball, libc)
 
 
+def header_problems(c, libc, own):
+    """The problems of a component of the kernel's headers: each header
+    that it names is one of its package, in the lock's .deb or the
+    builder's folder, whose SPDX line its License line names."""
+    problems = []
+    for header in c["headers"]:
+        if own:
+            path = os.path.join(own, header)
+            data = open(path, "rb").read() if os.path.isfile(path) else None
+        else:
+            deb = next((d for d in libc.debs if d.startswith(c["packages"][0] + "_")), None)
+            data = libc.contents(deb).get("/" + header) if deb else None
+        if data is None:
+            problems.append(f"the NOTICE names the header {header}, which "
+                            f"{c['packages'][0]} lacks")
+            continue
+        m = re.search(rb"SPDX-License-Identifier: (.+?)\s*(\*/)?$", data, re.M)
+        if m and m.group(1).decode() not in c["spdx"]:
+            problems.append(f"{header} is under {m.group(1).decode()}, which the NOTICE's "
+                            f"{c['spdx']} does not name")
+    return problems
+
+
 def main():
     mapfile, folder, deb, tarball = sys.argv[1:5]
     own = os.path.realpath(sys.argv[6]) if sys.argv[5:6] == ["own"] else None
@@ -308,7 +342,9 @@ def main():
                             f"{head} from {sorted(origins)}, and the NOTICE names no such "
                             "component")
     for c in named:
-        if not set(c["packages"]) & used:
+        if "headers" in c:
+            problems += header_problems(c, libc, own)
+        elif not set(c["packages"]) & used:
             problems.append(f"the NOTICE names {c['built']} of {c['packages']}, "
                             "which the link does not use")
         for text in c["texts"]:
