@@ -297,19 +297,19 @@ def header_problems(c, libc, own):
 
 def main():
     mapfile, folder, deb, tarball = sys.argv[1:5]
-    own = os.path.realpath(sys.argv[6]) if sys.argv[5:6] == ["own"] else None
-    libc = Libc(*sys.argv[5:9]) if len(sys.argv) > 5 and not own else None
+    own_root = os.path.realpath(sys.argv[6]) if sys.argv[5:6] == ["own"] else None
+    libc = Libc(*sys.argv[5:9]) if len(sys.argv) > 5 and not own_root else None
     problems = []
     with open(os.path.join(folder, "NOTICE"), encoding="utf-8") as f:
         named = components(f.read())
     used = set()
     for path in link(mapfile):
-        if own and path.startswith(own + "/"):
+        if own_root and path.startswith(own_root + "/"):
             used.add("own")
-            if not any(c["packages"] == ["own"] and c["built"] == ("", own) and
+            if not any(c["packages"] == ["own"] and c["built"] == ("", own_root) and
                        os.path.basename(path) in c["files"] for c in named):
                 problems.append(f"the link takes {os.path.basename(path)} of the builder's C "
-                                f"library in {own}, and the NOTICE names it not as such")
+                                f"library in {own_root}, and the NOTICE names it not as such")
             continue
         found = libc.holder(path) if libc else None
         if found is not None:
@@ -343,7 +343,7 @@ def main():
                             "component")
     for c in named:
         if "headers" in c:
-            problems += header_problems(c, libc, own)
+            problems += header_problems(c, libc, own_root)
         elif not set(c["packages"]) & used:
             problems.append(f"the NOTICE names {c['built']} of {c['packages']}, "
                             "which the link does not use")
@@ -352,6 +352,8 @@ def main():
                 problems.append(f"the NOTICE names licenses/{text}, which the archive lacks")
     if not named:
         problems.append("the NOTICE names no component")
+    if (libc or own_root) and not any("headers" in c for c in named):
+        problems.append("the NOTICE names no kernel headers, which a Linux program compiles")
     if libc:
         problems += carried(libc, named, os.path.dirname(tarball))
     if deb != "-":
