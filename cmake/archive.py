@@ -84,7 +84,7 @@ def publish(folder, staged, names):
 def current(source, build, cmake, version):
     now = subprocess.run([cmake, "-P", os.path.join(source, "cmake", "version.cmake")],
                          check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
-    if now.endswith(".dirty"):
+    if now.endswith((".dirty", "+dirty")):
         changed = subprocess.run(["git", "-C", source, "diff", "--name-only", "HEAD", "--"],
                                  check=True, stdout=subprocess.PIPE, text=True).stdout.split()
         sys.exit("tarvik: the release set is made from a commit, and the checkout differs "

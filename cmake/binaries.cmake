@@ -82,6 +82,19 @@ if(TARVIK_ARCHES)
   set(arches ${wanted})
 endif()
 
+# The set is made from a commit, whose tarball it holds: a checkout whose
+# tracked files differ from HEAD makes none, a release's as any other, at
+# the configure, before the tools are looked for, and at every build, since the
+# tarball could not build what the set would hold.
+# archive.py current also stops a build whose version has moved since the
+# configure, as the files' names would then have to.
+if(tarvik_version MATCHES "[.+]dirty$")
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} diff --name-only HEAD --
+                  OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE "\n" ", " changed "${changed}")
+  message(FATAL_ERROR "tarvik: the release set is made from a commit, and the checkout differs "
+                      "from HEAD in ${changed}; commit or stash the change first")
+endif()
 # A C library of the builder's own, for a set of the one Linux
 # architecture that it is built for: laid out as the lock's packages are
 # unpacked, taken as it is, with no hash checked; the set then holds no
@@ -159,18 +172,6 @@ if(missing)
                       "  apt-get install ${packages}")
 endif()
 
-# The set is made from a commit, whose tarball it holds: a checkout whose
-# tracked files differ from HEAD makes none, at the configure and at every
-# build, since the tarball could not build what the set would hold.
-# archive.py current also stops a build whose version has moved since the
-# configure, as the files' names would then have to.
-if(tarvik_version MATCHES "[.]dirty$")
-  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} diff --name-only HEAD --
-                  OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REPLACE "\n" ", " changed "${changed}")
-  message(FATAL_ERROR "tarvik: the release set is made from a commit, and the checkout differs "
-                      "from HEAD in ${changed}; commit or stash the change first")
-endif()
 set(pack ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/archive.py)
 add_custom_target(current
   COMMAND ${pack} current ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND}

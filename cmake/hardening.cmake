@@ -9,7 +9,8 @@
 # compiler or linker takes it: stack protector strong, stack clash
 # protection, control-flow protection (x86), _FORTIFY_SOURCE=2 (Debian
 # 12's level) in the build types that optimise unless the builder's flags
-# define or undefine it themselves, RELRO and binding now, and PIE. A link given -static or -static-pie by the builder
+# define or undefine it themselves, RELRO and binding now, a stack that
+# no code runs from, and PIE. A link given -static or -static-pie by the builder
 # gets no -pie, which would undo them; its code is still position
 # independent, as -static-pie needs.
 set(TARVIK_HARDENED ON)
@@ -41,11 +42,18 @@ foreach(option IN LISTS options)
   endif()
 endforeach()
 
-# RELRO and binding now are ELF's; PE's linker takes -z too.
+# RELRO and binding now are ELF's; PE's linker takes -z too. A stack that
+# no code may run from is asked for outright: the linker gives one anyway
+# but on MIPS, where glibc's start files ask for an executable stack, for
+# the FPU emulation of Linux before 4.8, which the programs then need.
 if(NOT WIN32)
   check_linker_flag(CXX LINKER:-z,relro,-z,now TARVIK_HAS_RELRO_NOW)
   if(TARVIK_HAS_RELRO_NOW)
     add_link_options(LINKER:-z,relro,-z,now)
+  endif()
+  check_linker_flag(CXX LINKER:-z,noexecstack TARVIK_HAS_NOEXECSTACK)
+  if(TARVIK_HAS_NOEXECSTACK)
+    add_link_options(LINKER:-z,noexecstack)
   endif()
 endif()
 

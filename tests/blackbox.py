@@ -364,6 +364,8 @@ ARGUMENTS = [
     ("-h", ["-h"], 0, USAGE, None),
     ("--version", ["--version"], 0, VERSION, None),
     ("unknown option", ["--verbose"], 2, b"", r"^tarvik: unknown option '--verbose'" + SEE),
+    # One that sorts before every known option, as strcmp orders them.
+    ("unknown option first in order", ["--all"], 2, b"", r"^tarvik: unknown option '--all'" + SEE),
     ("unknown short option", ["-x", "case.in"], 2, b"", r"^tarvik: unknown option '-x'" + SEE),
     ("option after an operand", ["case.in", "-v"], 2, b"", r"^tarvik: unknown option '-v'; "),
     ("two operands", ["a", "b"], 2, b"", r"^tarvik: unexpected argument 'b' after 'a'" + SEE),

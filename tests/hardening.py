@@ -15,13 +15,15 @@ reason it does not apply. Every row that applies is checked, and what
 each program shows is printed as a table.
 """
 
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import harness
 
-CHECKS = ["relro", "now", "pie", "ssp", "fortify", "cet", "note"]
+CHECKS = ["relro", "now", "pie", "ssp", "fortify", "cet", "note", "nx"]
 PE = "PE, Windows' format, has no such thing"
 STATIC = "a plain static program: Debian 12's C library for it has no rcrt1.o for a static PIE"
 NO_DYNAMIC = "a plain static program has no dynamic section, so nothing binds lazily"
@@ -31,14 +33,14 @@ NOT_X86 = "control-flow protection (-fcf-protection) is x86's"
 # crtn.o) have none; where a later one has, the table shows it.
 NOTE = "Debian 12's C library start files carry no CET property, so no program gets the note"
 ELF = {"relro": True, "now": True, "pie": True, "ssp": True, "fortify": True, "cet": NOT_X86,
-       "note": NOT_X86}
+       "note": NOT_X86, "nx": True}
 PLAIN = dict(ELF, now=NO_DYNAMIC, pie=STATIC)
 EXPECTED = {
     "x86_64": dict(ELF, cet=True, note=NOTE),
     "aarch64": ELF,
     "i686": dict(ELF, cet=True, note=NOTE),
     "s390x": ELF,
-    "windows": {"relro": PE, "now": PE, "pie": PE, "ssp": True, "cet": True, "note": PE,
+    "windows": {"relro": PE, "now": PE, "pie": PE, "ssp": True, "cet": True, "note": PE, "nx": True,
                 "fortify": "mingw-w64's headers fortify inline, calling __chk_fail only where "
                            "a size is unknown when compiling; no such call is left here"},
 }
@@ -88,6 +90,8 @@ def shows(objdump, program, unstripped):
     found = {"ssp": bool(calls), "fortify": bool(checking),
              "cet": bool(re.search(r"\bendbr(32|64)\b", first))}
     if program.endswith(".exe"):
+        # Data Execution Prevention: the header's NX_COMPAT.
+        found["nx"] = bool(re.search(r"^\s+NX_COMPAT\b", out(objdump, "-p", program), re.M))
         return found
     header = out("readelf", "-hW", program)
     segments = out("readelf", "-lW", program)
@@ -97,7 +101,28 @@ def shows(objdump, program, unstripped):
     found["now"] = bool(re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b", dynamic))
     found["pie"] = bool(re.search(r"Type:\s+DYN", header))
     found["note"] = bool(re.search(r"x86 feature: IBT, SHSTK", notes))
+    # A stack that no code runs from: a GNU_STACK segment without E.
+    stack = re.search(r"^\s*GNU_STACK\s+(?:0x[0-9a-f]+\s+){5}([RWE ]+?)\s+0x", segments, re.M)
+    found["nx"] = bool(stack) and "E" not in stack.group(1)
     return found
+
+
+def executable_stack(program, copy):
+    """Writes to copy the program with its GNU_STACK segment marked
+    readable, writable and executable."""
+    with open(program, "rb") as f:
+        data = bytearray(f.read())
+    wide, order = data[4] == 2, "little" if data[5] == 1 else "big"
+    at = lambda o, n: int.from_bytes(data[o:o + n], order)
+    phoff, size, count = (at(32, 8), at(54, 2), at(56, 2)) if wide else \
+        (at(28, 4), at(42, 2), at(44, 2))
+    for i in range(count):
+        header = phoff + i * size
+        if at(header, 4) == 0x6474E551:  # PT_GNU_STACK
+            flags = header + (4 if wide else 24)
+            data[flags:flags + 4] = (7).to_bytes(4, order)
+    with open(copy, "wb") as f:
+        f.write(data)
 
 
 def check(programs):
@@ -115,11 +140,22 @@ def check(programs):
         missing = [c for c in CHECKS if want[c] is True and not found[c]]
         if missing:
             failures.append((target, [f"{program} shows no {', '.join(missing)}"]))
+    # The check of the stack fails on a program whose stack is executable.
+    elf = next(((o, p, u) for _, o, p, u in programs if not p.endswith(".exe")), None)
+    if elf:
+        with tempfile.TemporaryDirectory(prefix="tarvik-hardening-") as tmp:
+            copy = os.path.join(tmp, "tarvik")
+            executable_stack(elf[1], copy)
+            if shows(elf[0], copy, elf[2])["nx"]:
+                failures.append(("an executable stack", [f"{copy}, {elf[1]} with GNU_STACK RWE, "
+                                                         "shows nx"]))
+            else:
+                print(f"{elf[1]} with GNU_STACK made RWE shows no nx")
     for target, _, _, _ in programs:
         for c in CHECKS:
             if EXPECTED.get(target, {}).get(c, True) is not True:
                 print(f"- {target} {c}: {EXPECTED[target][c]}")
-    harness.report(failures, len(programs))
+    harness.report(failures, len(programs) + bool(elf))
 
 
 def main():

@@ -20,6 +20,11 @@ oldest that claims it.
   once, an edit of a tracked file makes the next build's --version end in
   ".dirty", a commit of it gives the new commit's version, and a build
   with nothing changed links no program again.
+- A release tree with an edit is "R+dirty", which dpkg sorts after R and
+  before R's snapshots, and the set's build and configure stop on it with
+  the line that names the file; a checkout that git cannot read, as git
+  refuses nobody one that root owns, stops cmake/version.cmake with one
+  line that gives git's reason.
 - The release headings of CHANGELOG.md, "## VERSION (YYYY-MM-DD HH:MM:SS
   UTC)", newest first, are the releases of the history with the times of
   the commits that made them. A "+dev" tree heads them with
@@ -114,6 +119,91 @@ def moves(cmake, base):
     return problems
 
 
+def release_edit(cmake, dpkg):
+    """The problems of a release tree with an edit, in a clone where a
+    commit makes HEAD's tree a release: its version must be the release's
+    with "+dirty", sorting after the release and before the release's
+    snapshots, and neither the set's build nor its configure may go on."""
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="tarvik-release-") as tmp:
+        clone = os.path.join(tmp, "clone")
+        subprocess.run([GIT, "clone", "-q", SOURCE, clone], check=True)
+        script = os.path.join(clone, "cmake", "version.cmake")
+        with open(script, encoding="utf-8") as f:
+            text = f.read()
+        release = re.search(r"^set\(tarvik_release (\S+)\)$", text, re.M).group(1)
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(re.sub(r'^set\(tarvik_version .*\)$', 'set(tarvik_version "${tarvik_release}")',
+                           text, flags=re.M))
+        env = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@invalid",
+                   GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@invalid")
+        subprocess.run([GIT, "-C", clone, "commit", "-q", "-a", "-m", "A release"], check=True,
+                       env=env)
+
+        def printed():
+            return subprocess.run([cmake, "-P", script], check=True,
+                                  stdout=subprocess.PIPE).stdout.decode().strip()
+        clean = printed()
+        with open(os.path.join(clone, "README.md"), "a", encoding="utf-8") as f:
+            f.write("\nAn edit.\n")
+        edited = printed()
+        print(f"a release tree: {clean}; after an edit {edited}")
+        if (clean, edited) != (release, release + "+dirty"):
+            problems.append(f"a release tree says {clean} and after an edit {edited}, want "
+                            f"{release} and {release}+dirty")
+        if dpkg and not (later(dpkg, edited, release) and
+                         later(dpkg, f"{release}+git20270101.000000.0000000", edited)):
+            problems.append(f"dpkg sorts {edited} before {release}, or after its snapshots")
+        line = (f"tarvik: the release set is made from a commit, and the checkout differs from "
+                "HEAD in README.md; commit or stash the change first")
+        build = subprocess.run([sys.executable, os.path.join(clone, "cmake", "archive.py"),
+                                "current", clone, tmp, cmake, edited], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+        if build.returncode == 0 or build.stdout.strip() != line:
+            problems.append(f"the set's build of an edited release tree exited "
+                            f"{build.returncode} and said {build.stdout.strip()!r}")
+        configure = subprocess.run([cmake, "-S", clone, "-B", os.path.join(tmp, "set"),
+                                    "-DTARVIK_BINARIES=ON", "-DBUILD_TESTING=OFF"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if configure.returncode == 0 or "the checkout differs from HEAD in README.md" not in \
+                " ".join(configure.stdout.split()):
+            problems.append(f"the set's configure of an edited release tree exited "
+                            f"{configure.returncode}: {configure.stdout[-400:]!r}")
+    return problems
+
+
+def refused(cmake):
+    """The problems of the version of a checkout that git cannot read: one
+    whose .git names no repository, and, run as root, one that root owns,
+    as nobody, whom git refuses; each must stop cmake/version.cmake with
+    one line that gives git's reason."""
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="tarvik-refused-") as tmp:
+        os.chmod(tmp, 0o755)
+        clone = os.path.join(tmp, "clone")
+        subprocess.run([GIT, "clone", "-q", SOURCE, clone], check=True)
+        script = os.path.join(clone, "cmake", "version.cmake")
+        cases = [("a root-owned clone, as nobody", "dubious ownership", ["setpriv",
+                  f"--reuid={harness.unprivileged()[0]}", f"--regid={harness.unprivileged()[1]}",
+                  "--clear-groups", "env", f"HOME={tmp}"])] if os.geteuid() == 0 else []
+        cases.append((".git naming no repository", "not a git repository", []))
+        for case, reason, prefix in cases:
+            if not prefix:
+                shutil.rmtree(os.path.join(clone, ".git"))
+                with open(os.path.join(clone, ".git"), "w", encoding="utf-8") as f:
+                    f.write(f"gitdir: {tmp}/none\n")
+            p = subprocess.run(prefix + [cmake, "-P", script], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+            said = [line.strip() for line in p.stderr.splitlines()
+                    if line.strip().startswith("tarvik: ")]
+            print(f"{case}: status {p.returncode}; {said[0] if said else p.stderr.strip()}")
+            if p.returncode == 0 or len(said) != 1 or reason not in said[0] or p.stdout:
+                problems.append(f"{case}: cmake/version.cmake exited {p.returncode}, printed "
+                                f"{p.stdout.strip()!r} and said {p.stderr.strip()!r}, want one "
+                                f"line with git's {reason!r}")
+    return problems
+
+
 def main():
     global GIT, SOURCE
     SOURCE, GIT, cmake = sys.argv[1:4]
@@ -163,6 +253,8 @@ def main():
             if not later(dpkg, printed, before):
                 problems.append(f"dpkg sorts {printed} before {before}, the version of HEAD^")
         problems += moves(cmake, base)
+        problems += release_edit(cmake, dpkg)
+        problems += refused(cmake)
     else:
         made = next((c for v, c, _ in releases if v == version), None)
         changed = git("diff", "--name-only", made, "--").split() if made else []
