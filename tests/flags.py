@@ -2,10 +2,17 @@
 # SPDX-FileCopyrightText: 2026 The tarvik authors
 """The flags of a builder are the builder's.
 
-Usage: flags.py SOURCE_DIR CMAKE CXX
+Usage: flags.py SOURCE_DIR CMAKE CXX [GENERATOR]
 
-Configures SOURCE_DIR in temporary folders with the compiler CXX and
-flags of the builder's own in the environment, and builds the program:
+Configures SOURCE_DIR in temporary folders, by GENERATOR (that of the
+build that runs the test), with the compiler CXX and flags of the
+builder's own in the environment, and builds the program; the compile and
+link lines are those of CMake's file API, whatever the generator. A
+generator of several configurations has no build type to leave out:
+there, build type None is the configuration None, the one of the
+builder's flags alone, a build with no build type builds that too, and a
+build that names neither flags nor a configuration builds the default,
+Release.
 
 - a packager's build, as a distribution makes it, with build type None,
   no preset, CXXFLAGS and LDFLAGS: the compile line holds the packager's
@@ -39,6 +46,9 @@ OWN = re.compile(r"-std=c\+\+20|-W(all|extra|pedantic|shadow|conversion|sign-con
 # What CMake adds for its own bookkeeping of dependencies (of a link too in
 # the CMake 3.31 of Debian 13).
 CMAKE = re.compile(r"-MD|-Wl,--dependency-file=\S+")
+# The generator of the build that runs the test, and whether it makes
+# several configurations.
+GENERATOR, MULTI = [], False
 
 
 def others(tokens, allowed):
@@ -56,23 +66,48 @@ def others(tokens, allowed):
     return rest
 
 
-def build(source, cmake, cxx, folder, args, env):
-    """Configures and builds source in folder; returns the tokens of the
-    program's compile line and of its link line."""
-    for step in ([cmake, "-S", source, "-B", folder, "-DBUILD_TESTING=OFF",
-                  f"-DCMAKE_CXX_COMPILER={cxx}", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *args],
-                 [cmake, "--build", folder]):
+def build(source, cmake, cxx, folder, args, env, config=None):
+    """Configures and builds source in folder, in the configuration config
+    (a build type, or for a generator of several configurations the one
+    configuration; None for neither); returns the tokens of the program's
+    compile line and of its link line, as CMake's file API gives them,
+    and the path of the program."""
+    query = os.path.join(folder, ".cmake", "api", "v1", "query")
+    os.makedirs(query)
+    open(os.path.join(query, "codemodel-v2"), "w").close()
+    kind = "CMAKE_CONFIGURATION_TYPES" if MULTI else "CMAKE_BUILD_TYPE"
+    chosen = [f"-D{kind}={config}"] if config else []
+    for step in ([cmake, *GENERATOR, "-S", source, "-B", folder, "-DBUILD_TESTING=OFF",
+                  f"-DCMAKE_CXX_COMPILER={cxx}", *chosen, *args],
+                 [cmake, "--build", folder] + (["--config", config] if MULTI and config else [])):
         subprocess.run(step, check=True, stdout=subprocess.DEVNULL, env=env)
-    with open(os.path.join(folder, "compile_commands.json"), encoding="utf-8") as f:
-        entry = next(e for e in json.load(f) if e["file"].endswith("src/tarvik.cpp"))
-    with open(os.path.join(folder, "CMakeFiles", "tarvik.dir", "link.txt"), encoding="utf-8") as f:
-        return shlex.split(entry["command"]), shlex.split(f.read())
+    reply = os.path.join(folder, ".cmake", "api", "v1", "reply")
+
+    def read(name):
+        with open(os.path.join(reply, name), encoding="utf-8") as f:
+            return json.load(f)
+    index = read(sorted(n for n in os.listdir(reply) if n.startswith("index-"))[-1])
+    model = read(index["reply"]["codemodel-v2"]["jsonFile"])
+    # The configuration built: the one named, or the generator's default.
+    configurations = model["configurations"]
+    built = next((c for c in configurations if c["name"] == (config or "")), None) or \
+        next(c for c in configurations if c["name"] in ("Release", ""))
+    target = read(next(t["jsonFile"] for t in built["targets"] if t["name"] == "tarvik"))
+    group = next(g for g in target["compileGroups"] if g["language"] == "CXX")
+    compile_line = [cxx] + [t for f in group["compileCommandFragments"]
+                            for t in shlex.split(f["fragment"])]
+    compile_line += [f"-D{d['define']}" for d in group.get("defines", [])]
+    compile_line += [f"-I{i['path']}" for i in group.get("includes", [])]
+    link_line = [cxx] + [t for f in target["link"]["commandFragments"] if f["role"] == "flags"
+                         for t in shlex.split(f["fragment"])]
+    program = os.path.join(folder, target["artifacts"][0]["path"])
+    return compile_line, link_line, program
 
 
 def packager(source, cmake, cxx, env, folder):
     problems = []
     env = dict(env, CXXFLAGS=" ".join(CXXFLAGS), LDFLAGS=" ".join(LDFLAGS))
-    compile_line, link_line = build(source, cmake, cxx, folder, ["-DCMAKE_BUILD_TYPE=None"], env)
+    compile_line, link_line, program = build(source, cmake, cxx, folder, [], env, "None")
     extra = others(compile_line, CXXFLAGS)
     if extra or not all(t in compile_line for t in CXXFLAGS):
         problems.append(f"compile line {compile_line}: not the packager's "
@@ -80,7 +115,7 @@ def packager(source, cmake, cxx, env, folder):
     extra = others(link_line, CXXFLAGS + LDFLAGS)
     if extra or not all(t in link_line for t in LDFLAGS):
         problems.append(f"link line {link_line}: beyond the packager's flags {extra}")
-    info = subprocess.run(["readelf", "--debug-dump=info", os.path.join(folder, "tarvik")],
+    info = subprocess.run(["readelf", "--debug-dump=info", program],
                           check=True, stdout=subprocess.PIPE).stdout.decode()
     # The first unit's own attributes, each a line "DW_AT_X : ...: VALUE".
     found = {}
@@ -99,7 +134,8 @@ def packager(source, cmake, cxx, env, folder):
 
 def untyped(source, cmake, cxx, env, folder):
     flags = ["-O2", "-g"]
-    compile_line, _ = build(source, cmake, cxx, folder, [], dict(env, CXXFLAGS=" ".join(flags)))
+    compile_line, _, _ = build(source, cmake, cxx, folder, [], dict(env, CXXFLAGS=" ".join(flags)),
+                               "None" if MULTI else None)
     print(f"CXXFLAGS={' '.join(flags)}, no build type: {' '.join(compile_line)}")
     extra = others(compile_line, flags)
     if extra or not all(t in compile_line for t in flags):
@@ -109,19 +145,22 @@ def untyped(source, cmake, cxx, env, folder):
 
 
 def bare(source, cmake, cxx, env, folder):
-    compile_line, _ = build(source, cmake, cxx, folder, [], env)
+    compile_line, _, program = build(source, cmake, cxx, folder, [], env)
     levels = [t for t in compile_line if re.fullmatch(r"-O[1-3sz]?|-Ofast", t)]
     if not levels:
         return [f"compile line {compile_line}: no optimisation"]
+    # Under a generator of several configurations, the build made Release.
+    if not os.path.isfile(program):
+        return [f"a build that names no configuration made no {program}"]
     return []
 
 
 def fortified(source, cmake, cxx, env, folder):
     level = "-D_FORTIFY_SOURCE=3"
-    compile_line, _ = build(source, cmake, cxx, folder, [
-        "-DCMAKE_BUILD_TYPE=Release", "-DTARVIK_WERROR=ON",
+    compile_line, _, _ = build(source, cmake, cxx, folder, [
+        "-DTARVIK_WERROR=ON",
         f"-DCMAKE_PROJECT_INCLUDE={os.path.join(source, 'cmake', 'hardening.cmake')}"],
-        dict(env, CXXFLAGS=level))
+        dict(env, CXXFLAGS=level), "Release")
     print(f"CXXFLAGS={level} under the presets' hardening: {' '.join(compile_line)}")
     fortify = [t for t in compile_line if "_FORTIFY_SOURCE" in t]
     if fortify != [level]:
@@ -130,7 +169,13 @@ def fortified(source, cmake, cxx, env, folder):
 
 
 def main():
+    global GENERATOR, MULTI
     source, cmake, cxx = sys.argv[1:4]
+    if len(sys.argv) > 4 and sys.argv[4]:
+        GENERATOR = ["-G", sys.argv[4]]
+        MULTI = sys.argv[4] in ("Ninja Multi-Config", "Xcode") or \
+            sys.argv[4].startswith("Visual Studio")
+    print(f"generator: {sys.argv[4] if len(sys.argv) > 4 else 'the default'}")
     # The variables of a make that runs this test, and every flag of the
     # environment, are left out: each build names its own.
     env = {k: v for k, v in os.environ.items()
