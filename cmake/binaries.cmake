@@ -463,10 +463,17 @@ list(APPEND archives ${staged}/${tarball})
 # BUILDINFO: the Debian packages, with their versions, of what built the
 # set: each compiler with the programs it runs, its strip and objcopy, and
 # the libraries that the links took, the set's python3 with the modules
-# that write its archives, dpkg-deb, mandoc and cmake. The source tarball
-# is what the programs are built from, not by: SHA256SUMS names it, and
-# a set from a checkout and one from its tarball name the same packages.
+# that write its archives, dpkg-deb and the tar that it runs, mandoc and
+# cmake. The source tarball is what the programs are built from, not by:
+# SHA256SUMS names it, and a set from a checkout and one from its tarball
+# name the same packages; git, which writes it in a checkout, is left out
+# for that reason, as long as CI finds the two sets the same.
+# dpkg-deb packs each .deb's data by the tar that PATH gives it.
+find_program(tool_tar tar)
 set(tools ${tool_dpkg-deb} ${CMAKE_COMMAND})
+if(tool_tar)
+  list(APPEND tools ${tool_tar})
+endif()
 execute_process(COMMAND ${Python3_EXECUTABLE} -c
                 "import gzip, hashlib, os, sys, tarfile, zipfile; print(os.path.realpath(sys.executable), gzip.__file__, tarfile.__file__, zipfile.__file__, hashlib.__file__, sep='\\n')"
                 OUTPUT_VARIABLE modules OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

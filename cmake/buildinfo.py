@@ -15,9 +15,10 @@ named by their paths), whose packages all count, their headers compiled
 in. Each file is traced to the Debian package that holds it: by
 ROOT/packages.json for ROOT's files, by this machine's dpkg database for
 the others, with the packages that the shared libraries of a TOOL come
-from. OUT lists those packages, one a line, with their architecture and
-exact version, sorted: with the same packages, the set is the same to
-the byte. A file of no Debian package, such as a python3 of one's own,
+from. OUT lists the installed packages in Installed-Build-Depends and
+those of the unpacked roots, which dpkg does not have installed, in
+Unpacked-Build-Depends, one a line, with their architecture and exact
+version, sorted, and Build-Origin, the vendor that dpkg-vendor names. A file of no Debian package, such as a python3 of one's own,
 is listed by its path in Not-From-Debian.
 """
 
@@ -89,7 +90,7 @@ def main():
     rest = sys.argv[4:]
     cut = rest.index("--")
     tools, pairs = rest[:cut], rest[cut + 1:]
-    wanted, packages = [], set()
+    wanted, packages, unpacked = [], set(), set()
     for tool in tools:
         wanted += [tool] + libraries(tool)
     for mapfile, root in zip(pairs[::2], pairs[1::2]):
@@ -102,8 +103,9 @@ def main():
             root = os.path.realpath(root)
             with open(os.path.join(root, "packages.json"), encoding="utf-8") as f:
                 record = json.load(f)["packages"]
-            # Its headers too were compiled in.
-            packages |= {f"{n}:{r['architecture']} (= {r['version']})" for n, r in record.items()}
+            # Its headers too were compiled in; dpkg does not have them
+            # installed.
+            unpacked |= {f"{n}:{r['architecture']} (= {r['version']})" for n, r in record.items()}
         for path in sorted(linked(mapfile)):
             if root != "-" and path.startswith(root + "/"):
                 if not any(path[len(root):] in r["files"] for r in record.values()):
@@ -113,14 +115,20 @@ def main():
     held = dpkg_holders(wanted)
     packages |= set(held.values())
     unknown = [path for path in wanted if path not in held]
+    vendor = subprocess.run(["dpkg-vendor", "--query", "Vendor"], check=True,
+                            stdout=subprocess.PIPE, text=True, env=C).stdout.strip()
     lines = ["Format: 1.0", "Source: tarvik", f"Version: {version}",
-             f"Architecture: {arches}", "Build-Origin: Debian",
+             f"Architecture: {arches}", f"Build-Origin: {vendor}",
              "Build-Architecture: " + subprocess.run(["dpkg", "--print-architecture"], check=True,
                                                       stdout=subprocess.PIPE,
                                                       text=True).stdout.strip(),
              "Installed-Build-Depends:"]
     ordered = sorted(packages)
     lines += [f" {p}," for p in ordered[:-1]] + [f" {ordered[-1]}"]
+    if unpacked:
+        ordered = sorted(unpacked)
+        lines += ["Unpacked-Build-Depends:"] + [f" {p}," for p in ordered[:-1]] + \
+            [f" {ordered[-1]}"]
     if unknown:
         lines += ["Not-From-Debian:"] + [f" {path}" for path in sorted(set(unknown))]
     os.makedirs(os.path.dirname(out), exist_ok=True)

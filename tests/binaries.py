@@ -23,8 +23,9 @@ no name or time. The source tarball, tarvik-VERSION.tar.gz, holds the
 source under tarvik-VERSION/. Each Debian source package of the set, a
 .dsc, comes with every file that it lists, of the SHA256 that it gives
 for it. BUILDINFO names the set's version and, among the Debian packages
-that built it, each one a line as "PACKAGE:ARCH (= VERSION)", the C
-library of each .deb's architecture and mingw-w64's for the .zip. readelf finds every Linux program statically linked: no
+that built it, each one a line as "PACKAGE:ARCH (= VERSION)", mingw-w64's
+for the .zip as installed and the C library of each .deb's architecture as
+an unpacked root, not as installed. readelf finds every Linux program statically linked: no
 program interpreter and no shared library needed. Each has RELRO; one
 with a dynamic section, a static PIE, binds now; none holds debug
 information or a symbol table. The Windows program imports only DLLs of
@@ -207,11 +208,16 @@ def buildinfo_problems(path, names):
     odd = [p for p in listed if not re.fullmatch(r"[a-z0-9][a-z0-9+.-]*:[a-z0-9-]+ \(= \S+\)", p)]
     if not listed or odd:
         problems.append(f"lists {odd or 'no package'}, not one PACKAGE:ARCH (= VERSION) a line")
-    needed = [f"libc6-dev:{n.rsplit('_', 1)[1][:-4]} " for n in names if n.endswith(".deb")]
-    needed += ["mingw-w64-x86-64-dev:all "] if any(n.endswith(".zip") for n in names) else []
-    for need in needed:
-        if not any(p.startswith(need) for p in listed):
-            problems.append(f"names no {need.strip()}")
+    m = re.search(r"^Unpacked-Build-Depends:\n((?: .*\n)+)", text, re.M)
+    roots = [line.strip().rstrip(",") for line in m.group(1).splitlines()] if m else []
+    # The C library of each .deb's architecture, unpacked and not installed;
+    # mingw-w64's, installed.
+    for need in (f"libc6-dev:{n.rsplit('_', 1)[1][:-4]} " for n in names if n.endswith(".deb")):
+        if not any(p.startswith(need) for p in roots) or any(p.startswith(need) for p in listed):
+            problems.append(f"names {need.strip()} other than as an unpacked root")
+    if any(n.endswith(".zip") for n in names) and \
+            not any(p.startswith("mingw-w64-x86-64-dev:all ") for p in listed):
+        problems.append("names no mingw-w64-x86-64-dev:all")
     return problems
 
 
