@@ -36,7 +36,9 @@ def dpkg_holders(paths):
     """{path: "PACKAGE:ARCH (= VERSION)"} of the installed packages that
     hold paths, asked of dpkg at once; a path of none is left out."""
     asked = {p: os.path.realpath(p) for p in paths}
-    names = sorted(set(asked) | set(asked.values()))
+    # A merged /usr: dpkg may know /usr/bin/tar as /bin/tar.
+    merged = {p: re.sub(r"^/usr/(?=(s?bin|lib\w*)/)", "/", r) for p, r in asked.items()}
+    names = sorted(set(asked) | set(asked.values()) | set(merged.values()))
     out = subprocess.run(["dpkg-query", "-S", *names], stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL, text=True, env=C).stdout
     owner = {}
@@ -57,7 +59,7 @@ def dpkg_holders(paths):
             versions[qualified] = versions[qualified.split(":")[0]] = held
     found = {}
     for path, real in asked.items():
-        held = owner.get(path) or owner.get(real)
+        held = owner.get(path) or owner.get(real) or owner.get(merged[path])
         if held:
             found[path] = versions.get(held) or versions[held.split(":")[0]]
     return found
