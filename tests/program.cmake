@@ -119,6 +119,14 @@ endfunction()
 # instead of the program's stderr: a run past a file size limit cannot
 # write its counts.
 function(tarvik_test name script)
+  # Every test is a python3 script: without python3 each fails, saying so,
+  # so that such a build's ctest never passes on nothing run.
+  if(NOT Python3_FOUND)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo
+             "tarvik: test ${name} needs python3 (Debian's package python3), which is missing")
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "needs python3")
+    return()
+  endif()
   list(JOIN tarvik_emulator " " emulator)
   if(TARVIK_COVERAGE)
     list(APPEND tarvik_test_env GCOV_ERROR_FILE=/dev/null)
