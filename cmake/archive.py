@@ -53,7 +53,11 @@ def sha256(data):
 
 def write(out, data):
     """Writes data to out, under a name no other file has, then renamed
-    into place."""
+    into place; leaves out as it is, its time too, where it holds data."""
+    if os.path.isfile(out):
+        with open(out, "rb") as f:
+            if f.read() == data:
+                return
     os.makedirs(os.path.dirname(out), exist_ok=True)
     fd, part = tempfile.mkstemp(prefix=".", suffix=".part", dir=os.path.dirname(out))
     with os.fdopen(fd, "wb") as f:

@@ -213,9 +213,20 @@ tarvik_epoch(epoch "${PROJECT_SOURCE_DIR}")
 # into is made again, by make too.
 set(stamp ${PROJECT_BINARY_DIR}/version-and-time)
 file(CONFIGURE OUTPUT ${stamp} CONTENT "${tarvik_version} ${epoch}\n")
-set(docs README.md=644=${PROJECT_SOURCE_DIR}/archive/README.md
-         CHANGELOG.md=644=${PROJECT_SOURCE_DIR}/CHANGELOG.md
-         LICENSE=644=${PROJECT_SOURCE_DIR}/LICENSE)
+# The source's files that the set holds, by content: each is copied into
+# content/ only where its bytes changed, and what is made from it depends
+# on the copy, so that a file whose time alone changed makes nothing again,
+# by make too, which runs the copy again but sees the copy's time unmoved.
+set(content ${PROJECT_BINARY_DIR}/content)
+foreach(file IN ITEMS archive/README.md CHANGELOG.md LICENSE man/tarvik.1)
+  add_custom_command(OUTPUT ${content}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/${file}
+            ${content}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${file} VERBATIM)
+endforeach()
+set(docs README.md=644=${content}/archive/README.md
+         CHANGELOG.md=644=${content}/CHANGELOG.md
+         LICENSE=644=${content}/LICENSE)
 
 # What every .deb holds beside the program and its copyright file, and its
 # control file but for the architecture, Built-Using and the Installed-Size
@@ -224,12 +235,12 @@ set(debian ${PROJECT_BINARY_DIR}/debian)
 add_custom_command(OUTPUT ${debian}/changelog
   COMMAND ${CMAKE_COMMAND} -E make_directory ${debian}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/changelog.py
-          ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${tarvik_version} ${epoch} ${TARVIK_MAINTAINER}
+          ${content}/CHANGELOG.md ${tarvik_version} ${epoch} ${TARVIK_MAINTAINER}
           ${debian}/changelog
-  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/changelog.py ${stamp}
+  DEPENDS ${content}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/changelog.py ${stamp}
   COMMENT "Writing Debian's changelog" VERBATIM)
 set(deb_members
-    usr/share/man/man1/tarvik.1.gz=644=${PROJECT_SOURCE_DIR}/man/tarvik.1
+    usr/share/man/man1/tarvik.1.gz=644=${content}/man/tarvik.1
     usr/share/doc/tarvik/changelog.gz=644=${debian}/changelog)
 
 # The source tarball of this tree, which the set holds beside the programs
@@ -320,13 +331,20 @@ function(tarvik_archive name archive toolchain link built members title componen
   add_dependencies(${name} current)
   # strip writes the time of day into a Windows program's header, where
   # SOURCE_DATE_EPOCH does not name one: 0, as the linker leaves it.
+  # Installed into stage-new/ and put into stage/ only where its bytes
+  # changed, as the source's files are into content/; the link map too,
+  # whose copy the notices read.
   add_custom_command(OUTPUT ${stage}/bin/${built}
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
             ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}/${name} --config Release --strip
-            --prefix ${stage}
+            --prefix ${stage}-new
     ${tarvik_trim}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${stage}-new/bin/${built} ${stage}/bin/${built}
     DEPENDS ${name} ${PROJECT_BINARY_DIR}/${name}/${built}
     COMMENT "Installing the program of ${name}, stripped" VERBATIM)
+  add_custom_command(OUTPUT ${map}.content
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${map} ${map}.content
+    DEPENDS ${name} ${map} VERBATIM)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
                           texts ${components}
                   OUTPUT_VARIABLE bases OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -338,9 +356,9 @@ function(tarvik_archive name archive toolchain link built members title componen
     list(APPEND notices licenses/${base}=644=${notice}/licenses/${base})
   endforeach()
   add_custom_command(OUTPUT ${notice}/NOTICE ${texts}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py notice ${map}
-            ${tarvik_notice_root} ${title} ${tarball} ${notice} ${components}
-    DEPENDS ${name} ${map} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py notice
+            ${map}.content ${tarvik_notice_root} ${title} ${tarball} ${notice} ${components}
+    DEPENDS ${name} ${map}.content ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
     COMMENT "Writing the notice of ${name}" VERBATIM)
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
@@ -375,9 +393,9 @@ foreach(arch IN LISTS arches)
   # strip keeps .comment, where the compiler and the start files name the
   # compiler's version, which no run needs.
   set(tarvik_trim COMMAND ${tool_${triplet}-objcopy} --remove-section=.comment
-                  ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik)
+                  ${PROJECT_BINARY_DIR}/${arch}/stage-new/bin/tarvik)
   tarvik_archive(${arch} ${staged}/${archive}.tar.gz cross.cmake ${link} tarvik
-                 "tarvik.1=644=${PROJECT_SOURCE_DIR}/man/tarvik.1;${docs}"
+                 "tarvik.1=644=${content}/man/tarvik.1;${docs}"
                  "tarvik ${tarvik_version} for Linux on ${arch}" "glibc;linux;gcc"
                  -DTARVIK_ARCH=${arch} -DTARVIK_SYSROOT=${tarvik_root})
   set(tarvik_trim "")
@@ -411,10 +429,10 @@ tarvik: copyright-refers-to-symlink-license usr/share/common-licenses/GPL\n")
   set(notice ${PROJECT_BINARY_DIR}/${arch}/notice)
   add_custom_command(OUTPUT ${notice}/copyright ${notice}/built-using
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/notice.py debian
-            ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${tarvik_root} ${tarball}
-            ${PROJECT_SOURCE_DIR}/LICENSE ${notice} glibc linux gcc
-    DEPENDS ${arch} ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${CMAKE_CURRENT_LIST_DIR}/notice.py
-            ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_BINARY_DIR}/${arch}/tarvik.map.content ${tarvik_root} ${tarball}
+            ${content}/LICENSE ${notice} glibc linux gcc
+    DEPENDS ${arch} ${PROJECT_BINARY_DIR}/${arch}/tarvik.map.content
+            ${CMAKE_CURRENT_LIST_DIR}/notice.py ${content}/LICENSE
     COMMENT "Writing Debian's copyright file and Built-Using of ${arch}" VERBATIM)
   file(GENERATE OUTPUT ${control} CONTENT "Package: tarvik
 Version: ${tarvik_version}
@@ -436,7 +454,7 @@ Description: ${PROJECT_DESCRIPTION}
             usr/share/lintian/overrides/tarvik=644=${overrides}
     DEPENDS ${arch} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${control} ${overrides}
             ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${notice}/copyright
-            ${notice}/built-using ${debian}/changelog ${PROJECT_SOURCE_DIR}/man/tarvik.1 ${stamp}
+            ${notice}/built-using ${debian}/changelog ${content}/man/tarvik.1 ${stamp}
     COMMENT "Packing ${deb}" VERBATIM)
   list(APPEND archives ${deb})
 endforeach()
@@ -444,8 +462,9 @@ if(windows)
   # The Windows user has no man: the page goes along as HTML.
   set(html ${PROJECT_BINARY_DIR}/tarvik.html)
   add_custom_command(OUTPUT ${html}
-    COMMAND ${tool_mandoc} -Thtml ${PROJECT_SOURCE_DIR}/man/tarvik.1 > ${html}
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
+    COMMAND ${tool_mandoc} -Thtml ${content}/man/tarvik.1 > ${html}.new
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${html}.new ${html}
+    DEPENDS ${content}/man/tarvik.1 COMMENT "Rendering the manual as HTML")
   set(zip ${staged}/tarvik-${tarvik_version}-windows-x86_64.zip)
   set(tarvik_root -)
   set(tarvik_notice_root -)
@@ -488,13 +507,13 @@ foreach(arch IN LISTS arches ITEMS windows)
     endif()
     set(triplet x86_64-w64-mingw32)
     list(APPEND tools ${tool_mandoc} ${tool_x86_64-w64-mingw32-windres})
-    list(APPEND maps ${PROJECT_BINARY_DIR}/windows/tarvik.map -)
+    list(APPEND maps ${PROJECT_BINARY_DIR}/windows/tarvik.map.content -)
   else()
     tarvik_arch(${arch} triplet qemu debarch)
     if(own_libc)
-      list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map own:${own_libc})
+      list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map.content own:${own_libc})
     else()
-      list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map ${libc}/${debarch})
+      list(APPEND maps ${PROJECT_BINARY_DIR}/${arch}/tarvik.map.content ${libc}/${debarch})
     endif()
   endif()
   list(APPEND built_for ${arch})
@@ -514,7 +533,7 @@ set(programs ${built_for})
 list(JOIN built_for " " built_for)
 set(buildinfo ${staged}/BUILDINFO)
 set(map_files ${maps})
-list(FILTER map_files INCLUDE REGEX "[.]map$")
+list(FILTER map_files INCLUDE REGEX "[.]map[.]content$")
 add_custom_command(OUTPUT ${buildinfo}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/buildinfo.py ${buildinfo}
           ${tarvik_version} ${built_for} ${tools} -- ${maps}

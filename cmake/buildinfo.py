@@ -134,8 +134,14 @@ def main():
     if unknown:
         lines += ["Not-From-Debian:"] + [f" {path}" for path in sorted(set(unknown))]
     os.makedirs(os.path.dirname(out), exist_ok=True)
+    text = "\n".join(lines) + "\n"
+    # A file that holds it already stays as it is, its time too.
+    if os.path.isfile(out):
+        with open(out, encoding="utf-8") as f:
+            if f.read() == text:
+                return
     with open(out, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write(text)
 
 
 if __name__ == "__main__":

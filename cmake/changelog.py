@@ -14,6 +14,7 @@ for the distribution UNRELEASED.
 
 import datetime
 import email.utils
+import os
 import re
 import sys
 
@@ -62,8 +63,14 @@ def main():
                       f"\n\n -- {maintainer}  {date}\n")
     if not blocks:
         sys.exit(f"changelog.py: {source} has no release heading")
+    text = "\n".join(blocks)
+    # A file that holds it already stays as it is, its time too.
+    if os.path.isfile(out):
+        with open(out, encoding="utf-8") as f:
+            if f.read() == text:
+                return
     with open(out, "w", encoding="utf-8") as f:
-        f.write("\n".join(blocks))
+        f.write(text)
 
 
 if __name__ == "__main__":

@@ -564,6 +564,17 @@ def common_of(c):
     return common + (["LGPL-2.1"] if SOFT_FP in c["spdx"] and "LGPL-2.1" not in common else [])
 
 
+def put(path, text):
+    """Writes text to path, leaving a file that already holds it as it is,
+    its time too, so that what is made from it is not made again."""
+    if os.path.isfile(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def wrap(text, **args):
     return textwrap.wrap(text, 76, break_on_hyphens=False, break_long_words=False, **args)
 
@@ -596,12 +607,10 @@ def notice(found, title, tarball, out):
         for field, value in fields:
             lines += wrap(value, initial_indent=f"  {field + ':':<9}", subsequent_indent=" " * 11)
         lines.append("")
-        with open(os.path.join(out, "licenses", f"{name}.copyright"), "w", encoding="utf-8") as f:
-            f.write(copyright_of(c))
+        put(os.path.join(out, "licenses", f"{name}.copyright"), copyright_of(c))
         for text in texts([name])[1:]:
-            with open(f"/usr/share/common-licenses/{text}", encoding="utf-8") as f, \
-                    open(os.path.join(out, "licenses", text), "w", encoding="utf-8") as g:
-                g.write(f.read())
+            with open(f"/usr/share/common-licenses/{text}", encoding="utf-8") as f:
+                put(os.path.join(out, "licenses", text), f.read())
     for c in found:
         if c["name"] != "glibc":
             continue
@@ -660,8 +669,7 @@ def notice(found, title, tarball, out):
                   "The licences of these components ask for no source; Source names the Debian "
                   f"source package of each. The program's own source is {tarball} of the same "
                   "release set.")
-    with open(os.path.join(out, "NOTICE"), "w", encoding="utf-8") as f:
-        f.write("\n".join(line.rstrip() for line in lines) + "\n")
+    put(os.path.join(out, "NOTICE"), "\n".join(line.rstrip() for line in lines) + "\n")
 
 
 def indented(text):
@@ -681,8 +689,8 @@ def debian(found, tarball, license_file, out):
     os.makedirs(out, exist_ok=True)
     owed = sorted({s for c in found if COMPONENTS[c["name"]]["owed"]
                    for s in (c["built"], c["upstream"])})
-    with open(os.path.join(out, "built-using"), "w", encoding="ascii") as f:
-        f.write(", ".join(f"{src} (= {version})" for src, version in owed) + "\n")
+    put(os.path.join(out, "built-using"),
+        ", ".join(f"{src} (= {version})" for src, version in owed) + "\n")
     with open(license_file, encoding="utf-8") as f:
         text = f.read()
     holder = re.search(r"^Copyright \(c\) (.*)$", text, re.M).group(1)
@@ -760,8 +768,7 @@ def debian(found, tarball, license_file, out):
         doc += wrap(f"On Debian systems, the complete text of the {COMMON['LGPL-2.1']} is in "
                     "/usr/share/common-licenses/LGPL-2.1.", initial_indent=" ",
                     subsequent_indent=" ") + [""]
-    with open(os.path.join(out, "copyright"), "w", encoding="utf-8") as f:
-        f.write("\n".join(doc).rstrip("\n") + "\n")
+    put(os.path.join(out, "copyright"), "\n".join(doc).rstrip("\n") + "\n")
 
 
 def unpacked(root):
