@@ -360,13 +360,15 @@ function(tarvik_archive name archive toolchain link built members title componen
             ${map}.content ${tarvik_notice_root} ${title} ${tarball} ${notice} ${components}
     DEPENDS ${name} ${map}.content ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
     COMMENT "Writing the notice of ${name}" VERBATIM)
+  set(member_files ${members})
+  list(TRANSFORM member_files REPLACE "^[^=]*=[^=]*=" "")
   get_filename_component(file ${archive} NAME)
   string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top ${file})
   add_custom_command(OUTPUT ${archive}
     COMMAND ${pack} pack ${archive} ${top} ${epoch} ${built}=755=${stage}/bin/${built} ${members}
             ${notices}
     DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${stage}/bin/${built}
-            ${notice}/NOTICE ${texts} ${stamp}
+            ${notice}/NOTICE ${texts} ${stamp} ${member_files}
     COMMENT "Packing ${archive}" VERBATIM)
   set(archives ${archives} ${archive} PARENT_SCOPE)
 endfunction()
