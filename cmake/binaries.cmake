@@ -218,7 +218,10 @@ file(CONFIGURE OUTPUT ${stamp} CONTENT "${tarvik_version} ${epoch}\n")
 # on the copy, so that a file whose time alone changed makes nothing again,
 # by make too, which runs the copy again but sees the copy's time unmoved.
 set(content ${PROJECT_BINARY_DIR}/content)
-foreach(file IN ITEMS archive/README.md CHANGELOG.md LICENSE man/tarvik.1)
+# The scripts that write the set go by content too, as what their outputs
+# depend on.
+foreach(file IN ITEMS archive/README.md CHANGELOG.md LICENSE man/tarvik.1 cmake/archive.py
+                      cmake/notice.py cmake/buildinfo.py cmake/changelog.py)
   add_custom_command(OUTPUT ${content}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/${file}
             ${content}/${file}
@@ -237,7 +240,7 @@ add_custom_command(OUTPUT ${debian}/changelog
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/changelog.py
           ${content}/CHANGELOG.md ${tarvik_version} ${epoch} ${TARVIK_MAINTAINER}
           ${debian}/changelog
-  DEPENDS ${content}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/changelog.py ${stamp}
+  DEPENDS ${content}/CHANGELOG.md ${content}/cmake/changelog.py ${stamp}
   COMMENT "Writing Debian's changelog" VERBATIM)
 set(deb_members
     usr/share/man/man1/tarvik.1.gz=644=${content}/man/tarvik.1
@@ -358,7 +361,7 @@ function(tarvik_archive name archive toolchain link built members title componen
   add_custom_command(OUTPUT ${notice}/NOTICE ${texts}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py notice
             ${map}.content ${tarvik_notice_root} ${title} ${tarball} ${notice} ${components}
-    DEPENDS ${name} ${map}.content ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/notice.py
+    DEPENDS ${name} ${map}.content ${content}/cmake/notice.py
     COMMENT "Writing the notice of ${name}" VERBATIM)
   set(member_files ${members})
   list(TRANSFORM member_files REPLACE "^[^=]*=[^=]*=" "")
@@ -367,7 +370,7 @@ function(tarvik_archive name archive toolchain link built members title componen
   add_custom_command(OUTPUT ${archive}
     COMMAND ${pack} pack ${archive} ${top} ${epoch} ${built}=755=${stage}/bin/${built} ${members}
             ${notices}
-    DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${stage}/bin/${built}
+    DEPENDS ${name} ${content}/cmake/archive.py ${stage}/bin/${built}
             ${notice}/NOTICE ${texts} ${stamp} ${member_files}
     COMMENT "Packing ${archive}" VERBATIM)
   set(archives ${archives} ${archive} PARENT_SCOPE)
@@ -434,7 +437,7 @@ tarvik: copyright-refers-to-symlink-license usr/share/common-licenses/GPL\n")
             ${PROJECT_BINARY_DIR}/${arch}/tarvik.map.content ${tarvik_root} ${tarball}
             ${content}/LICENSE ${notice} glibc linux gcc
     DEPENDS ${arch} ${PROJECT_BINARY_DIR}/${arch}/tarvik.map.content
-            ${CMAKE_CURRENT_LIST_DIR}/notice.py ${content}/LICENSE
+            ${content}/cmake/notice.py ${content}/LICENSE
     COMMENT "Writing Debian's copyright file and Built-Using of ${arch}" VERBATIM)
   file(GENERATE OUTPUT ${control} CONTENT "Package: tarvik
 Version: ${tarvik_version}
@@ -454,7 +457,7 @@ Description: ${PROJECT_DESCRIPTION}
             usr/bin/tarvik=755=${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${deb_members}
             usr/share/doc/tarvik/copyright=644=${notice}/copyright
             usr/share/lintian/overrides/tarvik=644=${overrides}
-    DEPENDS ${arch} ${PROJECT_SOURCE_DIR}/cmake/archive.py ${control} ${overrides}
+    DEPENDS ${arch} ${content}/cmake/archive.py ${control} ${overrides}
             ${PROJECT_BINARY_DIR}/${arch}/stage/bin/tarvik ${notice}/copyright
             ${notice}/built-using ${debian}/changelog ${content}/man/tarvik.1 ${stamp}
     COMMENT "Packing ${deb}" VERBATIM)
@@ -539,7 +542,7 @@ list(FILTER map_files INCLUDE REGEX "[.]map[.]content$")
 add_custom_command(OUTPUT ${buildinfo}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/buildinfo.py ${buildinfo}
           ${tarvik_version} ${built_for} ${tools} -- ${maps}
-  DEPENDS ${programs} ${map_files} ${CMAKE_CURRENT_LIST_DIR}/buildinfo.py ${stamp}
+  DEPENDS ${programs} ${map_files} ${content}/cmake/buildinfo.py ${stamp}
   COMMENT "Writing BUILDINFO" VERBATIM)
 list(APPEND archives ${buildinfo})
 # The source of the C library linked, as Debian gives it: each .dsc and the
@@ -557,7 +560,7 @@ foreach(archive IN LISTS archives)
 endforeach()
 add_custom_command(OUTPUT ${out}/SHA256SUMS
   COMMAND ${pack} publish ${out} ${staged} ${names}
-  DEPENDS ${archives} ${PROJECT_SOURCE_DIR}/cmake/archive.py
+  DEPENDS ${archives} ${content}/cmake/archive.py
   COMMENT "Putting the set into ${out}" VERBATIM)
 add_custom_target(set ALL DEPENDS ${out}/SHA256SUMS)
 if(TARGET source)
