@@ -473,8 +473,10 @@ def headers(mapfile):
                 kept.append(word)
         said = subprocess.run(kept + ["-M"], cwd=entry["directory"], check=True,
                               stdout=subprocess.PIPE, text=True).stdout
-        taken |= {os.path.realpath(os.path.join(entry["directory"], w))
-                  for w in said.replace("\\\n", " ").split()[1:]}
+        # A make rule: continued lines, and blanks in a path escaped.
+        words = re.split(r"(?<!\\)\s+", said.replace("\\\n", " ").strip())[1:]
+        taken |= {os.path.realpath(os.path.join(entry["directory"], w.replace("\\ ", " ")))
+                  for w in words if w}
     record = UNPACKED.get("linux-libc-dev", {})
     within = sorted(path[len(ROOT):] for path in taken if ROOT and path.startswith(ROOT + "/"))
     if OWN:
