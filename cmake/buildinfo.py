@@ -28,6 +28,8 @@ import re
 import subprocess
 import sys
 
+from notice import linked
+
 # dpkg's words as they are in every locale.
 C = dict(os.environ, LC_ALL="C")
 
@@ -75,18 +77,6 @@ def libraries(path):
     return re.findall(r"(/\S+) \(0x", p.stdout) if p.returncode == 0 else []
 
 
-def linked(mapfile):
-    """The files of a link map that come from outside its build."""
-    found = set()
-    with open(mapfile, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            # A path may hold blanks: an archive's ends at its member.
-            m = re.match(r"(/.+?\.a)\(", line) or re.match(r"LOAD (/.+)$", line.rstrip("\n"))
-            if m:
-                found.add(os.path.realpath(m.group(1)))
-    return found
-
-
 def main():
     out, version, arches = sys.argv[1:4]
     rest = sys.argv[4:]
@@ -108,7 +98,7 @@ def main():
             # Its headers too were compiled in; dpkg does not have them
             # installed.
             unpacked |= {f"{n}:{r['architecture']} (= {r['version']})" for n, r in record.items()}
-        for path in sorted(linked(mapfile)):
+        for path in sorted({path for path, _ in linked(mapfile)}):
             if root != "-" and path.startswith(root + "/"):
                 if not any(path[len(root):] in r["files"] for r in record.values()):
                     wanted.append(path)

@@ -58,10 +58,11 @@ DEBIAN_SOURCE = re.compile(r"[a-z0-9][a-z0-9+.-]*_[^_]+\.(dsc|(orig|debian)(-\w+
 
 
 def listed(dsc):
-    """The files that the .dsc at path dsc lists: {name: sha256}."""
+    """The files that the .dsc at path dsc lists: {name: sha256}, as
+    python3-debian reads it."""
+    import debian.deb822  # Debian's python3 has it; the set's test runs there
     with open(dsc, encoding="utf-8") as f:
-        m = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", f.read(), re.M)
-    return {w[2]: w[0] for w in (line.split() for line in m.group(1).splitlines())} if m else {}
+        return {e["name"]: e["sha256"] for e in debian.deb822.Dsc(f).get("Checksums-Sha256", [])}
 
 
 def top(name):

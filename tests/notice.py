@@ -41,6 +41,8 @@ import sys
 import tarfile
 
 import debian.copyright
+import debian.deb822
+import debian.debfile
 
 import harness
 
@@ -104,12 +106,9 @@ class Libc:
             member = self.contents(deb).get(within)
             if member is None:
                 continue
-            fields = subprocess.run(["dpkg-deb", "-f", os.path.join(self.files, deb), "Package",
-                                     "Version", "Source"], check=True, stdout=subprocess.PIPE,
-                                    text=True).stdout
-            package = re.search(r"^Package: (\S+)", fields, re.M).group(1)
-            version = re.search(r"^Version: (\S+)", fields, re.M).group(1)
-            source = re.search(r"^Source: (\S+)(?: \((\S+)\))?", fields, re.M)
+            fields = debian.debfile.DebFile(os.path.join(self.files, deb)).debcontrol()
+            package, version = fields["Package"], fields["Version"]
+            source = re.fullmatch(r"(\S+)(?: \((\S+)\))?", fields.get("Source", ""))
             head = (source.group(1), source.group(2) or version) if source else (package, version)
             with open(path, "rb") as f:
                 same = f.read() == member
@@ -136,8 +135,8 @@ def carried(libc, named, folder):
             problems.append(f"the set lacks {dsc} of the lock")
             continue
         with open(path, encoding="utf-8") as f:
-            m = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", f.read(), re.M)
-        listed = [line.split() for line in m.group(1).splitlines()]
+            listed = [(e["sha256"], e["size"], e["name"])
+                      for e in debian.deb822.Dsc(f).get("Checksums-Sha256", [])]
         for sha, _, name in listed:
             file = os.path.join(folder, name)
             if not os.path.isfile(file) or harness.sha256(file) != sha:
@@ -254,11 +253,11 @@ def copyright_format(text, names, tarball, libc=None):
 
 def deb_problems(deb, named, tarball, libc):
     problems = []
-    fields = subprocess.run(["dpkg-deb", "-f", deb, "Built-Using", "Multi-Arch"], check=True,
-                            stdout=subprocess.PIPE).stdout.decode()
+    control = debian.debfile.DebFile(deb).debcontrol()
+    fields = {k: control.get(k) for k in ("Built-Using", "Multi-Arch")}
     want = ", ".join(f"{s} (= {v})" for s, v in sorted(
         {x for c in named if owed(c["spdx"]) for x in (c["built"], c["upstream"])}))
-    if f"Built-Using: {want}\n" not in fields or "Multi-Arch: foreign\n" not in fields:
+    if fields != {"Built-Using": want, "Multi-Arch": "foreign"}:
         problems.append(f"the .deb's fields {fields!r}, want Built-Using: {want} and "
                         "Multi-Arch: foreign")
     data = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True,
