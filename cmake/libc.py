@@ -347,9 +347,12 @@ def extract(dsc, folder):
     os.makedirs(os.path.dirname(folder), exist_ok=True)
     part = tempfile.mkdtemp(prefix=".source-", dir=os.path.dirname(folder))
     # Each file was checked by its SHA256 already; the signature's keyring
-    # is not the builder's business.
+    # is not the builder's business. A library that the environment
+    # preloads into every program, as reprotest's faketime does, makes
+    # dpkg-source fail to date its files, whose times reach nothing.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD" and not k.startswith("FAKETIME")}
     subprocess.run(["dpkg-source", "--no-check", "-x", dsc, os.path.join(part, "tree")],
-                   check=True, stdout=subprocess.DEVNULL, cwd=part)
+                   check=True, stdout=subprocess.DEVNULL, cwd=part, env=env)
     with open(os.path.join(part, "tree", ".tarvik-dsc"), "w", encoding="ascii") as f:
         f.write(stamp + "\n")
     os.replace(os.path.join(part, "tree"), folder)
