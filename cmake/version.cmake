@@ -21,7 +21,7 @@
 # configure moves the version of the next build, and a build with
 # nothing changed compiles nothing again.
 set(tarvik_release 1.6.1)
-set(tarvik_version "${tarvik_release}")
+set(tarvik_version "${tarvik_release}+dev")
 set(tarvik_commit_version "${tarvik_version}")  # the commit's, without the edit's mark
 get_filename_component(tarvik_root "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 include("${CMAKE_CURRENT_LIST_DIR}/commit.cmake")
