@@ -92,7 +92,7 @@ if(tarvik_version MATCHES "[.+]dirty$")
   execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} diff --name-only HEAD --
                   OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
   string(REPLACE "\n" ", " changed "${changed}")
-  message(FATAL_ERROR "tarvik: the release set is made from a commit, and the checkout differs "
+  message(FATAL_ERROR " tarvik: the release set is made from a commit, and the checkout differs "
                       "from HEAD in ${changed}; commit or stash the change first")
 endif()
 # A C library of the builder's own, for a set of the one Linux
