@@ -154,7 +154,7 @@ def release_edit(cmake, dpkg):
         if dpkg and not (later(dpkg, edited, release) and
                          later(dpkg, f"{release}+git20270101.000000.0000000", edited)):
             problems.append(f"dpkg sorts {edited} before {release}, or after its snapshots")
-        line = (f"tarvik: the release set is made from a commit, and the checkout differs from "
+        line = ("tarvik: the release set is made from a commit, and the checkout differs from "
                 "HEAD in README.md; commit or stash the change first")
         build = subprocess.run([sys.executable, os.path.join(clone, "cmake", "archive.py"),
                                 "current", clone, tmp, cmake, edited], stdout=subprocess.PIPE,
