@@ -28,6 +28,7 @@ import re
 import subprocess
 import sys
 
+import archive
 from notice import linked
 
 # dpkg's words as they are in every locale.
@@ -123,15 +124,8 @@ def main():
             [f" {ordered[-1]}"]
     if unknown:
         lines += ["Not-From-Debian:"] + [f" {path}" for path in sorted(set(unknown))]
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    text = "\n".join(lines) + "\n"
     # A file that holds it already stays as it is, its time too.
-    if os.path.isfile(out):
-        with open(out, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
+    archive.write(out, ("\n".join(lines) + "\n").encode("utf-8"))
 
 
 if __name__ == "__main__":

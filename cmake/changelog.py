@@ -14,9 +14,10 @@ for the distribution UNRELEASED.
 
 import datetime
 import email.utils
-import os
 import re
 import sys
+
+import archive
 
 HEADING = re.compile(r"^## (?:(\S+) \((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) UTC\)|(Unreleased))$")
 
@@ -63,14 +64,8 @@ def main():
                       f"\n\n -- {maintainer}  {date}\n")
     if not blocks:
         sys.exit(f"changelog.py: {source} has no release heading")
-    text = "\n".join(blocks)
     # A file that holds it already stays as it is, its time too.
-    if os.path.isfile(out):
-        with open(out, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
+    archive.write(out, "\n".join(blocks).encode("utf-8"))
 
 
 if __name__ == "__main__":

@@ -44,8 +44,8 @@ endforeach()
 
 # RELRO and binding now are ELF's; PE's linker takes -z too. A stack that
 # no code may run from is asked for outright: the linker gives one anyway
-# but on MIPS, where glibc's start files ask for an executable stack, for
-# the FPU emulation of Linux before 4.8, which the programs then need.
+# but on MIPS, where glibc marks the stack executable for the FPU emulation
+# of Linux before 4.8.
 if(NOT WIN32)
   check_linker_flag(CXX LINKER:-z,relro,-z,now TARVIK_HAS_RELRO_NOW)
   if(TARVIK_HAS_RELRO_NOW)

@@ -20,10 +20,11 @@ Every file is checked by the SHA256 that the lock or the .dsc gives. Then
 OUT/ARCH is the root of ARCH's packages, unpacked by dpkg-deb, with
 OUT/ARCH/packages.json naming each package's version, suite, source and
 files, and OUT/source/SOURCE_VERSION each source package, unpacked by
-dpkg-source as Debian patched it. Where the files cannot be had, the run stops with one line that
-says why: the files that the archive no longer serves, all of them; a
-suite of the lock that the machine's apt sources lack; apt's own error
-where it did not reach the archive; the files that FOLDER lacks.
+dpkg-source as Debian patched it. Where the files cannot be had, the run
+stops with one line that says why: the files that the archive no longer
+serves, all of them; a suite of the lock that the machine's apt sources
+lack; apt's own error where it did not reach the archive; the files that
+FOLDER lacks.
 
 files prints, a line each, the names of the source package files of
 those architectures in OUT/files, after fetch, each once: the files that
@@ -81,10 +82,6 @@ HEADER = """\
 """
 
 
-def stop(line):
-    sys.exit(line)
-
-
 def read_lock(path):
     """debs {(package, arch): (file, sha, version, suite)} and dscs
     {(source, version): (file, sha, suite)}."""
@@ -101,7 +98,7 @@ def read_lock(path):
                 source, version, suite, sha = words[1:]
                 dscs[(source, version)] = (f"{source}_{version}.dsc", sha, suite)
             else:
-                stop(f"libc.py: {path}: a line of no known form: {line.strip()}")
+                sys.exit(f"libc.py: {path}: a line of no known form: {line.strip()}")
     return debs, dscs
 
 
@@ -119,7 +116,7 @@ def listed(dsc):
         text = f.read()
     m = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", text, re.M)
     if not m:
-        stop(f"libc.py: {dsc} lists no Checksums-Sha256")
+        sys.exit(f"libc.py: {dsc} lists no Checksums-Sha256")
     return [(w[2], w[0]) for w in (line.split() for line in m.group(1).splitlines())]
 
 
@@ -130,10 +127,10 @@ def sources_of(lock, arches):
     for arch in arches:
         for package in PACKAGES:
             if (package, arch) not in debs:
-                stop(f"libc.py: the lock names no {package} for {arch}")
+                sys.exit(f"libc.py: the lock names no {package} for {arch}")
         version = debs[("libc6-dev", arch)][2]
         if (SOURCE, version) not in dscs:
-            stop(f"libc.py: the lock names no source {SOURCE} {version}, which built "
+            sys.exit(f"libc.py: the lock names no source {SOURCE} {version}, which built "
                  f"libc6-dev {version} for {arch}")
         found.append((SOURCE, version))
     return list(dict.fromkeys(found))
@@ -192,7 +189,7 @@ class Apt:
             hint = ("; Debian 12, once it has left the archive, is served by the archive of "
                     "old releases, which the apt sources must then name"
                     if "does not have a Release file" in said else "")
-            stop(f"tarvik: apt did not reach the archive that this machine's apt sources name "
+            sys.exit(f"tarvik: apt did not reach the archive that this machine's apt sources name "
                  f"({said}){hint}{lacking}")
 
     def run(self, words, cwd):
@@ -264,7 +261,7 @@ def fetch(lock_path, out, folder, arches):
         given = os.path.join(folder, name) if folder != "-" else None
         if given and os.path.isfile(given):
             if sha256(given) != sha:
-                stop(f"tarvik: {given} is not the file of {lock_path}: its SHA256 differs")
+                sys.exit(f"tarvik: {given} is not the file of {lock_path}: its SHA256 differs")
             shutil.copyfile(given, path + ".part")
             os.replace(path + ".part", path)
             return True
@@ -273,6 +270,8 @@ def fetch(lock_path, out, folder, arches):
     def where(names):
         return (f"{folder} holds no {', '.join(names)}" if folder != "-" else
                 "no folder that holds the files is named by TARVIK_LIBC_DIR")
+
+    index = []  # the index of apt's state, read once, where a file is lacking
 
     def obtain(items):
         """Gives store each item (name, sha, suite, served, words) that it
@@ -283,20 +282,20 @@ def fetch(lock_path, out, folder, arches):
             return
         names = [i[0] for i in lacking]
         if shutil.which("apt-get") is None:
-            stop(f"tarvik: no apt-get here fetches the C library of {lock_path}, and "
+            sys.exit(f"tarvik: no apt-get here fetches the C library of {lock_path}, and "
                  f"{where(names)}")
-        if not apt.ready:
+        if not index:
             apt.prepare(f", and {where(names)}")
-        index = Index(apt, PACKAGES, SOURCE)
-        absent = sorted({i[2] for i in lacking} - index.suites)
+            index.append(Index(apt, PACKAGES, SOURCE))
+        absent = sorted({i[2] for i in lacking} - index[0].suites)
         if absent:
             taken = [i[0] for i in lacking if i[2] in absent]
-            stop(f"tarvik: this machine's apt sources name no suite {', '.join(absent)} of "
+            sys.exit(f"tarvik: this machine's apt sources name no suite {', '.join(absent)} of "
                  f"Debian 12, from which {lock_path} takes {', '.join(taken)}; add it to them, "
                  f"or name a folder that holds the files by -DTARVIK_LIBC_DIR")
-        stale = [i[0] for i in lacking if not i[3](index)]
+        stale = [i[0] for i in lacking if not i[3](index[0])]
         if stale:
-            stop(f"tarvik: the archive no longer serves {', '.join(stale)} of {lock_path}; "
+            sys.exit(f"tarvik: the archive no longer serves {', '.join(stale)} of {lock_path}; "
                  "move the lock to what it serves by python3 cmake/libc.py lock, which makes "
                  "a new set, or name a folder that holds those files by -DTARVIK_LIBC_DIR")
         # One apt-get a verb, of all the packages that it fetches.
@@ -305,10 +304,10 @@ def fetch(lock_path, out, folder, arches):
                                                       if tuple(i[4][:-1]) == verb)]
             said = apt.run(words, store)
             if said is not None:
-                stop(f"tarvik: apt gave no {', '.join(names)}: {said}; and {where(names)}")
+                sys.exit(f"tarvik: apt gave no {', '.join(names)}: {said}; and {where(names)}")
         for name, sha, *_ in lacking:
             if not local(name, sha):
-                stop(f"tarvik: apt gave a {name} that is not the file of {lock_path}: its "
+                sys.exit(f"tarvik: apt gave a {name} that is not the file of {lock_path}: its "
                      "SHA256 differs")
 
     def deb_item(package, arch):
@@ -351,8 +350,13 @@ def extract(dsc, folder):
     # preloads into every program, as reprotest's faketime does, makes
     # dpkg-source fail to date its files, whose times reach nothing.
     env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD" and not k.startswith("FAKETIME")}
-    subprocess.run(["dpkg-source", "--no-check", "-x", dsc, os.path.join(part, "tree")],
-                   check=True, stdout=subprocess.DEVNULL, cwd=part, env=env)
+    p = subprocess.run(["dpkg-source", "--no-check", "-x", dsc, os.path.join(part, "tree")],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, cwd=part,
+                       env=env)
+    if p.returncode != 0:
+        said = "; ".join(line for line in p.stderr.splitlines() if "error" in line) or \
+            f"status {p.returncode}"
+        sys.exit(f"tarvik: dpkg-source could not unpack {dsc}: {said}")
     with open(os.path.join(part, "tree", ".tarvik-dsc"), "w", encoding="ascii") as f:
         f.write(stamp + "\n")
     os.replace(os.path.join(part, "tree"), folder)
@@ -434,7 +438,7 @@ def today(arches, packages=PACKAGES):
     finally:
         shutil.rmtree(state, ignore_errors=True)
     if RELEASE not in index.suites:
-        stop(f"tarvik: this machine's apt sources name no suite {RELEASE}, Debian 12's release, "
+        sys.exit(f"tarvik: this machine's apt sources name no suite {RELEASE}, Debian 12's release, "
              "from which the lock takes its packages")
     lines, versions = [], {}
     for arch in sorted(arches):
@@ -443,7 +447,7 @@ def today(arches, packages=PACKAGES):
             found = newest([(v, s, sha) for s in suites
                             for v, sha in index.binaries.get((s, package, arch), {}).items()])
             if not found:
-                stop(f"tarvik: Debian 12 serves no {package} for {arch} in {', '.join(suites)}")
+                sys.exit(f"tarvik: Debian 12 serves no {package} for {arch} in {', '.join(suites)}")
             version, suite, sha = found
             lines.append(["deb", package, version, arch, suite, sha])
             if package == "libc6-dev":
@@ -454,7 +458,7 @@ def today(arches, packages=PACKAGES):
         # The suite of the binaries first, where it serves the source.
         found.sort(key=lambda x: (x[0] != suite, SUITES.index(x[0])))
         if not found:
-            stop(f"tarvik: Debian 12 serves no source {SOURCE} {version}, which built libc6-dev "
+            sys.exit(f"tarvik: Debian 12 serves no source {SOURCE} {version}, which built libc6-dev "
                  f"{version}")
         lines.append(["dsc", SOURCE, version, *found[0]])
     return lines
@@ -467,7 +471,7 @@ def lock(path):
     old = entries(text)
     arches = [w[2] for w in old if w[:2] == ("deb", "libc6-dev")]
     if not arches:
-        stop(f"libc.py: {path} names no libc6-dev, and so no architecture")
+        sys.exit(f"libc.py: {path} names no libc6-dev, and so no architecture")
     new = HEADER + "".join(" ".join(words) + "\n" for words in today(arches))
     now = entries(new)
     said = [f"{' '.join(what[1:])}: {old.get(what, 'none')} -> {now.get(what, 'none')}"
@@ -496,7 +500,7 @@ def main():
         lock(sys.argv[2] if len(sys.argv) > 2 else
              os.path.join(os.path.dirname(os.path.abspath(__file__)), "libc.lock"))
     else:
-        stop(f"libc.py: unknown step {what!r}; see its usage in {__file__}")
+        sys.exit(f"libc.py: unknown step {what!r}; see its usage in {__file__}")
 
 
 if __name__ == "__main__":

@@ -42,6 +42,7 @@ import subprocess
 import sys
 import textwrap
 
+import archive
 import libc
 
 # The C library's packages, as cmake/libc.py unpacked them: the root, and
@@ -244,9 +245,12 @@ def terms_of(path):
     if "BSD-3-Clause" in found:
         # The notice as the head gives it: from its copyright line to the
         # end of the disclaimer.
-        at = next(i for i, line in enumerate(lines)
-                  if re.search(r"Copyright \([cC]\) [0-9, ]+\s*(The Regents|$)", line) and
-                  "Free Software Foundation" not in line)
+        at = next((i for i, line in enumerate(lines)
+                   if re.search(r"Copyright \([cC]\) [0-9, ]+\s*(The Regents|$)", line) and
+                   "Free Software Foundation" not in line), None)
+        if at is None:
+            sys.exit(f"notice.py: {path} grants the BSD licence, and its head has no copyright "
+                     "line of the Regents to quote: read it")
         end = next(i for i in range(at, len(lines)) if "SUCH DAMAGE." in lines[i])
         # A line's comment mark goes, and its own indent stays.
         block = [re.sub(r"^\s*(\*(?!/) ?|// ?)", "", line.rstrip("\n").expandtabs(8))
@@ -422,9 +426,9 @@ def gather(mapfile, names):
                      f"{sorted(upstream) or 'no source'}, want one each")
         items = [i for p in packages for _, i in held[p]]
         spdx, notices = [], {}
-        folder = SOURCE or (os.path.join(os.path.dirname(ROOT), "source",
-                                         "_".join(upstream and next(iter(upstream))))
-                            if ROOT and not OWN else None)
+        # The source as cmake/libc.py unpacks it beside ROOT: SOURCE_VERSION.
+        folder = SOURCE or (ROOT and not OWN and os.path.join(
+            os.path.dirname(ROOT), "source", "_".join(next(iter(upstream)))))
         if name == "glibc" and folder:
             source = Source(folder)
             for item in items:
@@ -462,9 +466,9 @@ def headers(mapfile):
         commands = json.load(f)
     taken = set()
     for entry in commands:
-        words = entry.get("arguments") or shlex.split(entry["command"])
+        argv = entry.get("arguments") or shlex.split(entry["command"])
         kept, skip = [], False
-        for word in words:
+        for word in argv:
             if skip:
                 skip = False
             elif word in ("-o", "-MT", "-MF", "-MQ"):
@@ -474,9 +478,9 @@ def headers(mapfile):
         said = subprocess.run(kept + ["-M"], cwd=entry["directory"], check=True,
                               stdout=subprocess.PIPE, text=True).stdout
         # A make rule: continued lines, and blanks in a path escaped.
-        words = re.split(r"(?<!\\)\s+", said.replace("\\\n", " ").strip())[1:]
+        named = re.split(r"(?<!\\)\s+", said.replace("\\\n", " ").strip())[1:]
         taken |= {os.path.realpath(os.path.join(entry["directory"], w.replace("\\ ", " ")))
-                  for w in words if w}
+                  for w in named if w}
     record = UNPACKED.get("linux-libc-dev", {})
     within = sorted(path[len(ROOT):] for path in taken if ROOT and path.startswith(ROOT + "/"))
     if OWN:
@@ -569,12 +573,7 @@ def common_of(c):
 def put(path, text):
     """Writes text to path, leaving a file that already holds it as it is,
     its time too, so that what is made from it is not made again."""
-    if os.path.isfile(path):
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
+    archive.write(path, text.encode("utf-8"))
 
 
 def wrap(text, **args):
