@@ -45,10 +45,35 @@ def native(tarvik):
     return _native[path]
 
 
+_fixed = None
+
+
+def fixed():
+    """["setarch", "-R"] where this machine lets a process turn off the
+    randomisation of its address space, else [] (a container's seccomp
+    filter may refuse it).
+
+    Debian's wine has no preloader to hold the addresses that a Windows
+    process needs before the kernel lays out the Unix one, and a heap that
+    the kernel starts at random may cover one of them: CONTRIBUTING.md."""
+    global _fixed
+    if _fixed is None:
+        try:
+            ok = subprocess.run(["setarch", "-R", "true"], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                timeout=TIMEOUT).returncode == 0
+        except OSError:
+            ok = False
+        _fixed = ["setarch", "-R"] if ok else []
+    return _fixed
+
+
 def command(tarvik):
     """The argv that runs the program at path tarvik: natively where this
-    machine can, under the emulator elsewhere."""
-    return ([] if native(tarvik) else EMULATOR) + [os.path.abspath(tarvik)]
+    machine can, under the emulator elsewhere; a Windows program with the
+    address space laid out the same every time, where the machine allows."""
+    fix = fixed() if tarvik.endswith(".exe") else []
+    return fix + ([] if native(tarvik) else EMULATOR) + [os.path.abspath(tarvik)]
 
 
 # The ways a run takes its input: (the input's name in error lines, the
@@ -103,12 +128,11 @@ def run(tarvik, data, stdout=None, setup=None, user=None, env=None, args=(), pre
             argv += command(copy)
         sink = open(stdout, "wb") if isinstance(stdout, str) else stdout or subprocess.PIPE
         try:
-            # Now and then a run under wine ends with status 1 and not a
-            # byte on either pipe, which no outcome of the program's has
-            # (seen once, in one of nine suites under wine in one session).
-            # Such a run is made once more; a fault of the program's own
-            # repeats.
-            for attempt in range(2 if tarvik.endswith(".exe") else 1):
+            # Where the layout cannot be fixed, a run under wine that ends
+            # with status 1 and not a byte on either pipe, which no outcome
+            # of the program's has, is the failure that fixed() prevents,
+            # and is made once more; a fault of the program's own repeats.
+            for attempt in range(2 if tarvik.endswith(".exe") and not fixed() else 1):
                 if attempt and hasattr(stdin, "seek"):
                     stdin.seek(0)
                 p = subprocess.run(argv + args, cwd=folder, stdin=stdin, input=given,

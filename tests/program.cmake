@@ -155,7 +155,9 @@ endfunction()
 # their cleanup, minutes later, after a server of a limited life has gone.
 # A server that an interrupted run left is stopped first. wineserver is
 # where Debian's wine keeps it, on PATH or in its library folder, and wine
-# gets a runtime folder of its own, which a build box may not have.
+# gets a runtime folder of its own, which a build box may not have. Every
+# Windows process starts with its address space laid out the same each
+# time, where the machine lets it (see fixed() in harness.py).
 function(tarvik_program_tests prefix program version system processor)
   set(groups scanner shapes wrapping bad_input)
   if(system STREQUAL "Windows")
@@ -169,8 +171,9 @@ function(tarvik_program_tests prefix program version system processor)
     add_test(NAME ${prefix}wine_start
              COMMAND ${CMAKE_COMMAND} -E env ${tarvik_test_env} sh -c
                      "mkdir -p -m 700 '${wine}-runtime' && ('${TARVIK_WINESERVER}' --kill;
-                      '${TARVIK_WINESERVER}' --wait; wineboot --init && '${TARVIK_WINESERVER}' --wait &&
-                      '${TARVIK_WINESERVER}' --persistent && wineboot) </dev/null >'${wine}.log' 2>&1 ||
+                      f=$(setarch -R true && echo setarch -R); '${TARVIK_WINESERVER}' --wait;
+                      $f wineboot --init && '${TARVIK_WINESERVER}' --wait &&
+                      '${TARVIK_WINESERVER}' --persistent && $f wineboot) </dev/null >'${wine}.log' 2>&1 ||
                       { cat '${wine}.log'; exit 1; }")
     add_test(NAME ${prefix}wine_stop COMMAND ${CMAKE_COMMAND} -E env ${tarvik_test_env}
                                              ${TARVIK_WINESERVER} --kill)
