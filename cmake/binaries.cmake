@@ -84,8 +84,8 @@ endif()
 
 # The set is made from a commit, whose tarball it holds: a checkout whose
 # tracked files differ from HEAD makes none, a release's as any other, at
-# the configure, before the tools are looked for, and at every build, since the
-# tarball could not build what the set would hold.
+# the configure, before the tools are looked for, and at every build,
+# since the tarball could not build what the set would hold.
 # archive.py current also stops a build whose version has moved since the
 # configure, as the files' names would then have to.
 if(tarvik_version MATCHES "[.+]dirty$")

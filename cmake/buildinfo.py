@@ -18,8 +18,9 @@ the others, with the packages that the shared libraries of a TOOL come
 from. OUT lists the installed packages in Installed-Build-Depends and
 those of the unpacked roots, which dpkg does not have installed, in
 Unpacked-Build-Depends, one a line, with their architecture and exact
-version, sorted, and Build-Origin, the vendor that dpkg-vendor names. A file of no Debian package, such as a python3 of one's own,
-is listed by its path in Not-From-Debian.
+version, sorted, and Build-Origin, the vendor that dpkg-vendor names. A
+file of no Debian package, such as a python3 of one's own, is listed by
+its path in Not-From-Debian.
 """
 
 import json
@@ -78,6 +79,12 @@ def libraries(path):
     return re.findall(r"(/\S+) \(0x", p.stdout) if p.returncode == 0 else []
 
 
+def relations(name, packages):
+    """The field name with the packages, sorted, a line each."""
+    ordered = sorted(packages)
+    return [f"{name}:"] + [f" {p}," for p in ordered[:-1]] + [f" {ordered[-1]}"]
+
+
 def main():
     out, version, arches = sys.argv[1:4]
     rest = sys.argv[4:]
@@ -110,18 +117,14 @@ def main():
     unknown = [path for path in wanted if path not in held]
     vendor = subprocess.run(["dpkg-vendor", "--query", "Vendor"], check=True,
                             stdout=subprocess.PIPE, text=True, env=C).stdout.strip()
+    build_arch = subprocess.run(["dpkg", "--print-architecture"], check=True,
+                                stdout=subprocess.PIPE, text=True).stdout.strip()
     lines = ["Format: 1.0", "Source: tarvik", f"Version: {version}",
              f"Architecture: {arches}", f"Build-Origin: {vendor}",
-             "Build-Architecture: " + subprocess.run(["dpkg", "--print-architecture"], check=True,
-                                                      stdout=subprocess.PIPE,
-                                                      text=True).stdout.strip(),
-             "Installed-Build-Depends:"]
-    ordered = sorted(packages)
-    lines += [f" {p}," for p in ordered[:-1]] + [f" {ordered[-1]}"]
+             f"Build-Architecture: {build_arch}"]
+    lines += relations("Installed-Build-Depends", packages)
     if unpacked:
-        ordered = sorted(unpacked)
-        lines += ["Unpacked-Build-Depends:"] + [f" {p}," for p in ordered[:-1]] + \
-            [f" {ordered[-1]}"]
+        lines += relations("Unpacked-Build-Depends", unpacked)
     if unknown:
         lines += ["Not-From-Debian:"] + [f" {path}" for path in sorted(set(unknown))]
     # A file that holds it already stays as it is, its time too.

@@ -10,8 +10,8 @@
 # protection, control-flow protection (x86), _FORTIFY_SOURCE=2 (Debian
 # 12's level) in the build types that optimise unless the builder's flags
 # define or undefine it themselves, RELRO and binding now, a stack that
-# no code runs from, and PIE. A link given -static or -static-pie by the builder
-# gets no -pie, which would undo them; its code is still position
+# no code runs from, and PIE. A link given -static or -static-pie by the
+# builder gets no -pie, which would undo them; its code is still position
 # independent, as -static-pie needs.
 set(TARVIK_HARDENED ON)
 include(CheckCXXCompilerFlag)

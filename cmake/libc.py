@@ -131,7 +131,7 @@ def sources_of(lock, arches):
         version = debs[("libc6-dev", arch)][2]
         if (SOURCE, version) not in dscs:
             sys.exit(f"libc.py: the lock names no source {SOURCE} {version}, which built "
-                 f"libc6-dev {version} for {arch}")
+                     f"libc6-dev {version} for {arch}")
         found.append((SOURCE, version))
     return list(dict.fromkeys(found))
 
@@ -190,7 +190,7 @@ class Apt:
                     "old releases, which the apt sources must then name"
                     if "does not have a Release file" in said else "")
             sys.exit(f"tarvik: apt did not reach the archive that this machine's apt sources name "
-                 f"({said}){hint}{lacking}")
+                     f"({said}){hint}{lacking}")
 
     def run(self, words, cwd):
         """None where apt succeeded, else its errors, on one line."""
@@ -283,7 +283,7 @@ def fetch(lock_path, out, folder, arches):
         names = [i[0] for i in lacking]
         if shutil.which("apt-get") is None:
             sys.exit(f"tarvik: no apt-get here fetches the C library of {lock_path}, and "
-                 f"{where(names)}")
+                     f"{where(names)}")
         if not index:
             apt.prepare(f", and {where(names)}")
             index.append(Index(apt, PACKAGES, SOURCE))
@@ -291,13 +291,13 @@ def fetch(lock_path, out, folder, arches):
         if absent:
             taken = [i[0] for i in lacking if i[2] in absent]
             sys.exit(f"tarvik: this machine's apt sources name no suite {', '.join(absent)} of "
-                 f"Debian 12, from which {lock_path} takes {', '.join(taken)}; add it to them, "
-                 f"or name a folder that holds the files by -DTARVIK_LIBC_DIR")
+                     f"Debian 12, from which {lock_path} takes {', '.join(taken)}; add it to them, "
+                     f"or name a folder that holds the files by -DTARVIK_LIBC_DIR")
         stale = [i[0] for i in lacking if not i[3](index[0])]
         if stale:
             sys.exit(f"tarvik: the archive no longer serves {', '.join(stale)} of {lock_path}; "
-                 "move the lock to what it serves by python3 cmake/libc.py lock, which makes "
-                 "a new set, or name a folder that holds those files by -DTARVIK_LIBC_DIR")
+                     "move the lock to what it serves by python3 cmake/libc.py lock, which makes "
+                     "a new set, or name a folder that holds those files by -DTARVIK_LIBC_DIR")
         # One apt-get a verb, of all the packages that it fetches.
         for verb in dict.fromkeys(tuple(i[4][:-1]) for i in lacking):
             words = ["apt-get", *verb, *dict.fromkeys(i[4][-1] for i in lacking
@@ -308,7 +308,7 @@ def fetch(lock_path, out, folder, arches):
         for name, sha, *_ in lacking:
             if not local(name, sha):
                 sys.exit(f"tarvik: apt gave a {name} that is not the file of {lock_path}: its "
-                     "SHA256 differs")
+                         "SHA256 differs")
 
     def deb_item(package, arch):
         name, sha, version, suite = debs[(package, arch)]
@@ -439,7 +439,7 @@ def today(arches, packages=PACKAGES):
         shutil.rmtree(state, ignore_errors=True)
     if RELEASE not in index.suites:
         sys.exit(f"tarvik: this machine's apt sources name no suite {RELEASE}, Debian 12's release, "
-             "from which the lock takes its packages")
+                 "from which the lock takes its packages")
     lines, versions = [], {}
     for arch in sorted(arches):
         for package in packages:
@@ -459,7 +459,7 @@ def today(arches, packages=PACKAGES):
         found.sort(key=lambda x: (x[0] != suite, SUITES.index(x[0])))
         if not found:
             sys.exit(f"tarvik: Debian 12 serves no source {SOURCE} {version}, which built libc6-dev "
-                 f"{version}")
+                     f"{version}")
         lines.append(["dsc", SOURCE, version, *found[0]])
     return lines
 

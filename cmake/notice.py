@@ -14,8 +14,8 @@ map of the program (-Wl,-Map), TITLE names the program, such as "tarvik
 tarball in the release set and LICENSE the project's own licence. ROOT is
 the root of the C library's packages, as cmake/libc.py unpacks them,
 "own:FOLDER" for a C library of the builder's own in FOLDER, laid out as
-those are, or "-" for none. Each COMPONENT must be in the link: its files there, the
-Debian binary packages that hold them, the source package and exact
+those are, or "-" for none. Each COMPONENT must be in the link: its
+files there, the Debian binary packages that hold them, the source package and exact
 version that built those and the one that their code came from, as
 ROOT/packages.json says for ROOT's files and this machine's dpkg database
 for the others, go into OUT; and for a component of ROOT, the files of its
@@ -194,7 +194,6 @@ OTHER_KERNELS = re.compile(r"(sysdeps/(mach|hurd|htl|unix/bsd)|hurd|mach|htl|fbt
 UNKNOWN = re.compile(r"licen[cs]e|permission|permitted|public domain|redistribut|warrant"
                      r"|free software(?! Foundation)", re.I)
 LIBRARY = "LGPL-2.1-or-later"
-
 
 DIRECTIVE = re.compile(r"#\s*(include|define|undef|if|ifdef|ifndef|elif|else|endif|error|warning"
                        r"|pragma|line)\b")

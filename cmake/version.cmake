@@ -13,8 +13,9 @@
 # the version of the commit and of its source tarball, leaves either out.
 # The commit is that of cmake/commit.cmake, which git archive fills in a
 # source tarball, or else git's HEAD; with neither, the version stays
-# "+dev". A git that cannot read the checkout stops with its reason. tests/version.py holds a checkout to this rule. Run
-# as cmake -P version.cmake, it prints the version; as cmake -DOUT=DIR -P
+# "+dev". A git that cannot read the checkout stops with its reason.
+# tests/version.py holds a checkout to this rule. Run as cmake -P
+# version.cmake, it prints the version; as cmake -DOUT=DIR -P
 # version.cmake, as every build runs it, it writes DIR/tarvik-version.h,
 # which defines TARVIK_VERSION, and DIR/version, the version on a line,
 # each only where its bytes change: an edit or a commit after the

@@ -15,21 +15,21 @@ business. Each archive holds one folder named as the archive, with
 exactly its members: on Linux tarvik (mode 755), tarvik.1, LICENSE,
 README.md, CHANGELOG.md, NOTICE and in licenses/ the copyright files of
 glibc, the kernel's headers and GCC, LGPL-2.1, LGPL-2, GPL-2 and GPL-3
-(644); on Windows tarvik.exe,
-tarvik.html and the same documents, with mingw-w64's copyright file in
-place of glibc's. Every member is owned by 0/0 with no
-names and dated EPOCH; the .zip has no extra fields, and the gzip header
-no name or time. The source tarball, tarvik-VERSION.tar.gz, holds the
-source under tarvik-VERSION/. Each Debian source package of the set, a
-.dsc, comes with every file that it lists, of the SHA256 that it gives
-for it. BUILDINFO names the set's version and, among the Debian packages
-that built it, each one a line as "PACKAGE:ARCH (= VERSION)", mingw-w64's
-for the .zip as installed and the C library of each .deb's architecture as
-an unpacked root, not as installed. readelf finds every Linux program statically linked: no
-program interpreter and no shared library needed. Each has RELRO; one
-with a dynamic section, a static PIE, binds now; none holds debug
-information or a symbol table. The Windows program imports only DLLs of
-Windows itself and carries no time stamp.
+(644); on Windows tarvik.exe, tarvik.html and the same documents, with
+mingw-w64's copyright file in place of glibc's. Every member is owned by
+0/0 with no names and dated EPOCH; the .zip has no extra fields, and the
+gzip header no name or time. The source tarball, tarvik-VERSION.tar.gz,
+holds the source under tarvik-VERSION/. Each Debian source package of
+the set, a .dsc, comes with every file that it lists, of the SHA256 that
+it gives for it. BUILDINFO names the set's version and, among the Debian
+packages that built it, each one a line as "PACKAGE:ARCH (= VERSION)",
+mingw-w64's for the .zip as installed and the C library of each .deb's
+architecture as an unpacked root, not as installed. readelf finds every
+Linux program statically linked: no program interpreter and no shared
+library needed. Each has RELRO; one with a dynamic section, a static
+PIE, binds now; none holds debug information or a symbol table. The
+Windows program imports only DLLs of Windows itself and carries no time
+stamp.
 """
 
 import os

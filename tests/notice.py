@@ -16,20 +16,21 @@ Every file that the link takes from outside the build, an archive that
 gives members or an object loaded whole, must be a file of a Debian
 package: one of ROOT, the same to the byte as the member of the package
 that LOCK names for ARCH, whose .deb has the SHA256 that LOCK gives, or
-else one of this machine; and the NOTICE in FOLDER must name, for each such package, a
-component of it: that package, the file, the source and version that
-built the package, as dpkg says, and the one its code came from (the
-same, or one that the package's Built-Using names). No component may name
-a package that the link does not use, and the licence files that each
-names must be in FOLDER. The .deb is Multi-Arch: foreign; its Built-Using
-names exactly the sources of the components whose licence asks for their
-source, the GPL's or the LGPL's without GCC's runtime exception; and its
-copyright file is in Debian's machine-readable format, as python3-debian
-reads it strictly, with a paragraph for each licence that it names, Files patterns that match files of
-TARBALL, and the copyright file of each component's package, whole.
-The set, the folder of TARBALL, must carry the source package of ROOT's
-C library: the .dsc of the SHA256 that LOCK gives, and each file that it
-lists, of the SHA256 that it gives, all named by the NOTICE.
+else one of this machine; and the NOTICE in FOLDER must name, for each
+such package, a component of it: that package, the file, the source and
+version that built the package, as dpkg says, and the one its code came
+from (the same, or one that the package's Built-Using names). No
+component may name a package that the link does not use, and the licence
+files that each names must be in FOLDER. The .deb is Multi-Arch:
+foreign; its Built-Using names exactly the sources of the components
+whose licence asks for their source, the GPL's or the LGPL's without
+GCC's runtime exception; and its copyright file is in Debian's
+machine-readable format, as python3-debian reads it strictly, with a
+paragraph for each licence that it names, Files patterns that match
+files of TARBALL, and the copyright file of each component's package,
+whole. The set, the folder of TARBALL, must carry the source package of
+ROOT's C library: the .dsc of the SHA256 that LOCK gives, and each file
+that it lists, of the SHA256 that it gives, all named by the NOTICE.
 """
 
 import fnmatch
